@@ -33,19 +33,14 @@ bool has_entry(const Signal* s, Bddexpressionwood* w) {
 // a reference owns the id, else by the occurrence name (the variable name less its prefix).
 Signal* signal_of_variable(Module* m, Bddexpressionwood* w, long id, const std::string& occurrence) {
   if (SignalRef* r = m->getSignalManager()->getSignalRefById(id, w)) {
-    if (r->getCurrentOccurrence() != 0) return nullptr;
+    // A local scope's own root stands for occurrence 0 while its body compiles.
+    if (r->getCurrentOccurrence() != 0 && m->getSignalManager()->getSignalRefByOccurrence(r->getInternalName(), 0) != r)
+      return nullptr;
     Signal* s = m->getSignalFromInternalName(r->getInternalName());
     return s != nullptr ? s : m->getSignal(r->getInternalName());
   }
   Signal* s = m->getSignal(occurrence);
   return s != nullptr ? s : m->getSignalFromInternalName(occurrence);
-}
-
-// Whether s is an output or plain local whose occurrence 0 pre has chained in w to later
-// occurrences (status OR, value AND of theirs).
-bool chained_by_pre(const Signal* s, Bddexpressionwood* w) {
-  if (s == nullptr || !has_entry(s, w) || s->getCurrentOccurrence(w) == 0) return false;
-  return s->is_output || (s->is_local && !s->is_wire && !s->is_value);
 }
 
 // s's current occurrence in w raised to `there` (its current occurrence in the other system of
@@ -302,17 +297,13 @@ struct EquationTable::merge_back {
       if (k >= 0 && k < forked && sm->getSignalRefById(k, ow) == nullptr) written.insert(k);
     }
   }
-  // The signal of variable i of the other system, and the operator that merges the value
-  // equation of signal s: AND for occurrence 0 of a signal that pre chains in either system
-  // (the AND of its occurrences' values; OR would keep only the shorter copy's chain), OR
-  // otherwise.
+  // The signal of variable i of the other system, and the operator that merges an equation
+  // of that kind: OR on both rails (occurrence 0 of a signal is the OR of the occurrences
+  // pre chains to it, so the OR of two branches' chains is that of their occurrences).
   Signal* signal_of(long i) { return signal_of_variable(m, ow, i, ow->Name_var_by_index(i).substr(3)); }
-  int value_operator(Signal* s) {
-    return chained_by_pre(s, ow) || chained_by_pre(s, w) ? Bddexpression::and_op : Bddexpression::or_op;
-  }
-  int merge_operator(long i, int kind) {
-    if (Compilation::isStatusType(kind)) return Bddexpression::or_op;
-    return Compilation::isValueType(kind) ? value_operator(signal_of(i)) : Bddexpression::replace_op;
+  static int merge_operator(int kind) {
+    return Compilation::isStatusType(kind) || Compilation::isValueType(kind) ? Bddexpression::or_op
+                                                                              : Bddexpression::replace_op;
   }
   // A slot the branch never took, standing for an earlier state of here already merged back
   // once, is passed over without taking it: here when so, null otherwise.
@@ -324,7 +315,7 @@ struct EquationTable::merge_back {
     if (here == nullptr) return nullptr;
     uint64_t origin = earlier_state(eq, here);
     if (origin == 0 || !here->absorbed_state(origin)) return nullptr;
-    int op = merge_operator(i, here->getUserType());
+    int op = merge_operator(here->getUserType());
     return op != Bddexpression::replace_op && here->absorbs(origin, op) ? here : nullptr;
   }
   bool passed_over(long i, Bddexpression* eq) {
@@ -332,7 +323,7 @@ struct EquationTable::merge_back {
     if (eq == nullptr || eq->getAbstraction() != 0) return true;
     Bddexpression* here = w->slot(i);
     if (!same_state(eq, here)) return false;
-    int op = merge_operator(i, here->getUserType());
+    int op = merge_operator(here->getUserType());
     return op != Bddexpression::replace_op && here->merge_back_is_void(op);
   }
 
@@ -444,7 +435,7 @@ struct EquationTable::merge_back {
     if (!value && !Compilation::isStatusType(kind))
       throw IllegalOperationException("EquationTable:unify", "Bdd expression neither status nor value equation");
     Signal* s = value ? signal_of(i) : nullptr;
-    int op = value ? value_operator(s) : Bddexpression::or_op;
+    int op = merge_operator(kind);
     // A copy made by duplicate still shares its pending terms' folded part with this one:
     // only the terms the branch added are merged, and no chain is folded.
     here->merge_right_side(op, *eq);
@@ -525,7 +516,7 @@ void EquationTable::pre(Module* m) {
   };
   auto chain = [&](Signal* s, Bddexpression* old_status, Bddexpression* old_value) {
     old_status->append_or_exp(s->getBddStatus(m, w));
-    old_value->append_and_exp(s->getBddValue(m, w));
+    old_value->append_or_exp(s->getBddValue(m, w));
   };
 
   if (std::list<Signal*>* outputs = m->getOutputSignalList()) {

@@ -160,9 +160,9 @@ class Module {
   std::string* getModuleLocation(const std::string& module_name) const;
   // Includes the compiled sub-module sub under the instance suffix, its signals made in
   // wood and entered in the interface. The instance reacts as sub alone from each start of
-  // its run: its signals are kept out of the caller's pauses, its Mealy machines' equations
-  // hold only while they run, their registers start from their initial values, and its
-  // outputs' occurrences are completed as sub's finalisation completes them.
+  // its run: its signals are kept out of the caller's pauses, the signals its Mealy machines
+  // define are false while they do not run, and their registers start from their initial
+  // values. An output sub does not emit in an instant adds bottom to the caller's signal.
   void includeCompiledModule(Module* sub, Interface* interface, const std::string& suffix,
                              Bddexpressionwood* wood);
 

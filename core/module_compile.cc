@@ -2,6 +2,7 @@
 // cleaning passes and finalisation.
 #include <iostream>
 #include <list>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -244,23 +245,53 @@ void status_from_value(Bddexpressionwood* w, Signal* s, long sid, long vid) {
            s->computeValueType());
 }
 
-// Each occurrence of an output or a local with one rail only gets the other from it.
+// Whether f is false in every reaction once every signal occurrence it reads that nothing
+// emits (through the chains of occurrences, the runs' outputs renamed onto it, the masks of
+// a strong abort) is replaced by false; statement wires and registers are taken as they are.
+// memo: 1 false, 0 not, -1 being asked (a cycle: not false).
+bool always_false(Bddexpressionwood* w, const bdd& f, std::map<long, int>& memo) {
+  if (!bdd_initialised(f)) return false;
+  if (w->Bdd_is_tautology(f, 0) != 0) return true;
+  bdd g = f;
+  for (long v : f.node()->var_index_dep()) {
+    Bddexpression* e = w->slot(v);
+    if (e == nullptr) continue;
+    int kind = e->getUserType();
+    if (kind == Compilation::SWIRE || kind == Compilation::VWIRE || kind == Compilation::SREG ||
+        kind == Compilation::VREG)
+      continue;
+    auto [it, fresh] = memo.emplace(v, -1);
+    if (fresh) it->second = always_false(w, e->bdd_exp, memo) ? 1 : 0;
+    if (it->second == 1) g = w->Bdd_compose(g, w->Bdd_var_by_index(v), w->Bdd_zero());
+  }
+  return w->Bdd_is_tautology(g, 0) != 0;
+}
+
+// Each occurrence of an output or a local with one rail only gets the other from it. An
+// output that nothing emits (none of its occurrences, nor of the runs' outputs renamed onto
+// it) reads false.
 void complete_rails(Module* m, Bddexpressionwood* w) {
+  std::map<long, int> memo;
   for (Signal* o : listed(m->output_signal_list)) {
     for (const auto& p : occurrence_pairs(o, m, w)) {
       long sid = p.first, vid = p.second;
       if (sid < 0) continue;
       Bddexpression* st = w->slot(sid);
       Bddexpression* va = w->slot(vid);
-      if (va == nullptr) {
+      if (va == nullptr)
         w->enter(o->getInternalName(), w, w->Bdd_var_by_index(vid), w->Bdd_not(w->Bdd_var_by_index(sid)), 0, 0,
                  o->computeValueType());
-      } else if (st != nullptr) {
-        if (is_constant(w, st, 0) && is_constant(w, va, 0))
-          w->enter(o->getInternalName(), w, w->Bdd_var_by_index(vid), w->Bdd_one(), 0, 0, va->getUserType());
-      } else {
+      else if (st == nullptr)
         status_from_value(w, o, sid, vid);
-      }
+    }
+    long sid = o->getInitialBddStatusId(m, w);
+    long vid = o->getInitialBddValueId(m, w);
+    Bddexpression* st = sid >= 0 ? w->slot(sid) : nullptr;
+    Bddexpression* va = vid >= 0 ? w->slot(vid) : nullptr;
+    if (st != nullptr && va != nullptr && always_false(w, st->bdd_exp, memo) && always_false(w, va->bdd_exp, memo))
+    {
+      w->enter(o->getInternalName(), w, w->Bdd_var_by_index(vid), w->Bdd_one(), 0, 0, va->getUserType());
+      memo[vid] = 0;
     }
     long initial = o->getInitialBddStatusId(m, w);
     if (initial >= 0) w->my_bdd_manager()->Rename_var(o->getOriginalName(), w->Name_var_by_index(initial));

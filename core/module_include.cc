@@ -113,41 +113,6 @@ void include_registers(Module* m, Module* sub, Interface* interface, const std::
     }
 }
 
-// Whether e's rail is the constant value (false without an equation).
-bool rail_is(Bddexpressionwood* w, const Bddexpression* e, int value) {
-  return e != nullptr && bdd_initialised(e->bdd_exp) && w->Bdd_is_tautology(e->bdd_exp, value) != 0;
-}
-
-// The occurrences of sub's outputs in the instance as sub's finalisation completes them: one
-// with both rails bottom (a stretch of sub that never emits the output) reads false, so
-// that the chain of the occurrences keeps the false value of another one (a Mealy
-// machine's, a noemit), as the module alone does; a pure output sub never emits reads false
-// as it does alone. A valued output none of whose occurrences can be false keeps them
-// bottom: the caller may emit the signal it renames, with a value.
-void complete_output_occurrences(Module* m, Module* sub, const std::string& suffix, Bddexpressionwood* wood) {
-  Bddexpressionwood* sw = sub->getBddWood();
-  std::list<Signal*>* outputs = sub->getOutputSignalList();
-  if (outputs == nullptr) return;
-  for (Signal* o : *outputs) {
-    std::vector<Bddexpression*> bottom;  // value equations of the bottom occurrences
-    bool may_be_false = false;
-    for (int k = o->getCurrentOccurrence(sw); k >= 1; --k) {
-      SignalRef* r = sub->getSignalManager()->getSignalRefByOccurrence(o, k);
-      Signal* copy = r != nullptr ? m->getLocalSignal(r->getCurrentName() + suffix) : nullptr;
-      if (copy == nullptr) continue;
-      Bddexpression* status = wood->slot(copy->getBddStatusId(m, wood));
-      Bddexpression* value = wood->slot(copy->getBddValueId(m, wood));
-      if (value == nullptr) continue;
-      if (!rail_is(wood, value, 0))
-        may_be_false = true;
-      else if (rail_is(wood, status, 0))
-        bottom.push_back(value);
-    }
-    if (may_be_false || !o->isValued(sub))
-      for (Bddexpression* value : bottom) value->setBddExp(wood->Bdd_one());
-  }
-}
-
 // The register of sub whose next state is the occurrence called next there, or null.
 const regclass* register_with_next(Module* sub, const std::string& next) {
   if (std::list<regclass*>* registers = sub->getRegisterList())
@@ -158,8 +123,7 @@ const regclass* register_with_next(Module* sub, const std::string& next) {
 
 // The equations of sub's Mealy machines in the instance, kept to the instants each machine
 // runs, so that every run of the instance reacts as the module alone does from its start:
-// a signal they define is bottom while its machine neither runs nor starts (alone it reads
-// false, which would clash with the caller's emissions once the run is over), and a register
+// a signal they define is false while its machine neither runs nor starts, and a register
 // they drive holds its initial value while its machine will not run in the next instant
 // (next := running ? next : initial), so that a run starts from it.
 void keep_machines_to_their_runs(Module* m, Module* sub, const std::string& suffix, Bddexpressionwood* wood) {
@@ -185,7 +149,7 @@ void keep_machines_to_their_runs(Module* m, Module* sub, const std::string& suff
     status->setBddExp(wood->Bdd_and(runs, status->bdd_exp));
     Bddexpression* value = wood->slot(defined->getBddValueId(m, wood));
     if (value != nullptr && bdd_initialised(value->bdd_exp) && !defined->is_wire)
-      value->setBddExp(wood->Bdd_and(runs, value->bdd_exp));
+      value->setBddExp(wood->Bdd_or(wood->Bdd_and(runs, value->bdd_exp), wood->Bdd_not(runs)));
   }
 }
 
@@ -325,7 +289,6 @@ void Module::includeCompiledModule(Module* sub, Interface* interface, const std:
   include_registers(this, sub, interface, suffix);
   std::string instance_suffix = suffix;
   wood->Include_wood_instance(*sub->getBddWood(), instance_suffix);
-  complete_output_occurrences(this, sub, suffix, wood);
   keep_machines_to_their_runs(this, sub, suffix, wood);
   if (sub->getReincarnate()) reincarnate = true;
   if (std::map<std::string, DataBinding*>* table = sub->getDataTable())

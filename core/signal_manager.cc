@@ -266,8 +266,22 @@ SignalRef* SignalManager::getSignalRefByOccurrence(const Signal* s, int n) const
 }
 
 SignalRef* SignalManager::getSignalRefByOccurrence(const std::string& internal, int n) const {
+  if (n == 0 && !roots.empty()) {
+    auto it = roots.find(internal);
+    if (it != roots.end()) return it->second;
+  }
   long slot = locateOccurrence(internal, n);
   return slot < 0 ? nullptr : occurrence_index.get(slot);
+}
+
+SignalRef* SignalManager::setRoot(const std::string& internal, SignalRef* root) {
+  auto it = roots.find(internal);
+  SignalRef* before = it != roots.end() ? it->second : nullptr;
+  if (root != nullptr)
+    roots[internal] = root;
+  else if (it != roots.end())
+    roots.erase(it);
+  return before;
 }
 
 SignalRef* SignalManager::getSignalRefById(long id, Bddexpressionwood* w) const {

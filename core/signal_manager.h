@@ -117,7 +117,8 @@ class SignalManager {
   void extendIdTable(Bddexpressionwood* w);
 
   SignalRef* getSignalRefByName(const std::string& name) const;
-  // Occurrence n of s (registered under s's internal name and number n), or null.
+  // Occurrence n of s (registered under s's internal name and number n), or null. While a
+  // root is set for s, it stands for occurrence 0.
   SignalRef* getSignalRefByOccurrence(const Signal* s, int n) const;
   SignalRef* getSignalRefByOccurrence(const std::string& internal, int n) const;
   SignalRef* getSignalRefById(long id, Bddexpressionwood* w) const;
@@ -125,6 +126,11 @@ class SignalManager {
   std::list<SignalRef*>* getAllSignalRef(const Signal* s, Bddexpressionwood* w) const;
   // The highest occurrence of s defined for w, or null.
   SignalRef* getCurrentOccurrence(const Signal* s, Bddexpressionwood* w) const;
+  // The reference that stands for occurrence 0 of internal (null: the registered one), and
+  // the one standing before. A further incarnation of a local scope (the copy of a doubled
+  // loop body) compiles its body with a root of its own, so that its tests and the chain of
+  // its occurrences never meet the other incarnation's.
+  SignalRef* setRoot(const std::string& internal, SignalRef* root);
 
   // Name of occurrence n of internal: the registered one when it exists, otherwise the
   // usual name when free, otherwise a disambiguated free name.
@@ -159,6 +165,7 @@ class SignalManager {
   // through next_same_internal: the occurrences of one signal are found without walking the
   // whole table.
   flat_index<SignalRef> by_internal;
+  std::map<std::string, SignalRef*> roots;
   long locateName(const std::string& name, size_t hash) const;
   long locateOccurrence(const std::string& internal, int n) const;
   long locateInternal(const std::string& internal, size_t hash) const;

@@ -142,38 +142,31 @@ void Local::createEquations(Module* m, EquationTable* t) {
 
 void Local::compile(Module* m, EquationTable* t) {
   pushSignals(m, t);
-  // The scope leaves the stack however the body's compilation ends.
+  // The scope leaves the stack, and its signals their own roots, however the body's
+  // compilation ends.
   struct Pop {
     Module* m;
+    Local* scope;
     ~Pop() {
+      for (auto it = scope->own_roots.rbegin(); it != scope->own_roots.rend(); ++it)
+        m->getSignalManager()->setRoot(it->first, it->second);
+      scope->own_roots.clear();
       std::list<Module::Scope*>* stack = m->getLocalStack();
       if (stack == nullptr || stack->empty()) return;
       delete stack->front();
       stack->pop_front();
     }
-  } pop{m};
+  } pop{m, this};
   body->compile(m, t);
   createEquations(m, t);
 }
 
 namespace {
 
-// Occurrence 0 of r's signal defined by (or, when it already is, chained to) the rails
-// of occurrence s_new: status OR, value AND, as pre chains the later occurrences.
-void defineFirstOccurrence(Signal* s, SignalRef* r, Module* m, Bddexpressionwood* w) {
-  long sid = r->getBddStatusId(w);
-  long vid = r->getBddValueId(w);
-  bdd status = s->getBddStatus(m, w);
-  bdd value = s->getBddValue(m, w);
-  Bddexpression* old_status = w->slot(sid);
-  Bddexpression* old_value = w->slot(vid);
-  if (old_status != nullptr && old_value != nullptr) {
-    old_status->append_or_exp(status);
-    old_value->append_and_exp(value);
-    return;
-  }
-  for (auto [id, def, kind] : {std::make_tuple(sid, status, s->computeStatusType()),
-                               std::make_tuple(vid, value, s->computeValueType())})
+// Both rails of the occurrence whose ids are sid and vid defined as those of s's current one.
+void defineAs(Signal* s, long sid, long vid, Module* m, Bddexpressionwood* w) {
+  for (auto [id, def, kind] : {std::make_tuple(sid, s->getBddStatus(m, w), s->computeStatusType()),
+                               std::make_tuple(vid, s->getBddValue(m, w), s->computeValueType())})
     w->enter(s->getInternalName(), w, w->Bdd_var_by_index(id), def, 0, 0, kind);
 }
 
@@ -194,7 +187,17 @@ void Local::openOccurrence(Signal* s, Module* m, EquationTable* t) {
     throw IllegalOperationException("Local::pushSignals: local signal without reference in signal manager",
                                     s->getName(m, w));
   // A signal that takes no further occurrence keeps its bottom rails.
-  if (s->getCurrentOccurrence(w) != before) defineFirstOccurrence(s, r, m, w);
+  if (s->getCurrentOccurrence(w) == before) return;
+  if (w->slot(r->getBddStatusId(w)) == nullptr || w->slot(r->getBddValueId(w)) == nullptr) {
+    defineAs(s, r->getBddStatusId(w), r->getBddValueId(w), m, w);
+    return;
+  }
+  // A further incarnation: the occurrence just opened is its root, defined by the next one.
+  SignalRef* root = s->getSignalRef(m, w);
+  s->newOccurrence(w, m);
+  t->createBottomEquation(s, m);
+  defineAs(s, root->getBddStatusId(w), root->getBddValueId(w), m, w);
+  own_roots.emplace_back(s->getInternalName(), sm->setRoot(s->getInternalName(), root));
 }
 
 void Local::pushSignals(Module* m, EquationTable* t) {

@@ -10,12 +10,14 @@
 #include <list>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 class Module;
 class EquationTable;
 class Expression;
 class Signal;
+class SignalRef;
 class State;
 class Transition;
 
@@ -124,9 +126,9 @@ class Local : public Statement {
   // when the body's compilation throws).
   void compile(Module* m, EquationTable* t) override;
   // Gives each scoped signal, and each signal bound to a valued one, a new bottom
-  // occurrence in t's system that defines occurrence 0; a second incarnation of the
-  // scope (a doubled loop body) chains its occurrence to the first one's (status OR,
-  // value AND) instead of replacing it. Then pushes the map name -> signal at the front
+  // occurrence in t's system that defines occurrence 0; a further incarnation of the
+  // scope (the copy of a doubled loop body) gets a root of its own instead, which stands
+  // for occurrence 0 while its body compiles: the two never share the signal. Then pushes the map name -> signal at the front
   // of m's local stack. A signal without an occurrence in t's system throws
   // IllegalOperationException("Local:pushSignals: undefined signal", name); one without
   // a reference "Local::pushSignals: local signal without reference in signal manager".
@@ -145,7 +147,9 @@ class Local : public Statement {
   Statement* body;
 
  private:
-  static void openOccurrence(Signal* s, Module* m, EquationTable* t);
+  void openOccurrence(Signal* s, Module* m, EquationTable* t);
+  // The roots this incarnation set while its body compiles, each with the one it replaced.
+  std::vector<std::pair<std::string, SignalRef*>> own_roots;
 };
 
 // Throws IllegalOperationException(operation, "not built yet"): the translations that

@@ -208,6 +208,17 @@ std::vector<Statement*> children_of(Statement* s) {
   return {};  // an inner loop never ends: nothing in it lies on its parent's instant paths
 }
 
+// Whether s holds a local scope of signals outside any inner loop: a loop restarting it in
+// the instant its old incarnation ends would run both incarnations on the same equations.
+bool scopes_signals(Statement* s) {
+  if (s == nullptr) return false;
+  if (auto* l = dynamic_cast<Local*>(s))
+    if (l->signal_list != nullptr && !l->signal_list->empty()) return true;
+  for (Statement* k : children_of(s))
+    if (scopes_signals(k)) return true;
+  return false;
+}
+
 // The status ids of the RTL wires in s of the branches that end at once beside a branch that
 // waits, in the same parallel: their parallel cannot end in its starting instant, where alone
 // they end, so its end reads them for nothing.
@@ -243,7 +254,9 @@ bool reads(const Bddexpressionwood* w, long from, long to, const std::unordered_
 Loop::Loop(const std::string& n, Module* m, Statement* b) : Statement(n, m), body(b) {}
 
 void Loop::compile(Module* m, EquationTable* t) {
-  if (body->reincarnate()) {
+  // A body that can end in the instant it starts, or that scopes signals, is doubled: the
+  // loop runs its two copies in turn, so two incarnations never share one copy.
+  if (body->reincarnate() || scopes_signals(body)) {
     std::string double_name = "S_" + std::to_string(Module::SequenceNumber++);
     Statement* copy = body->duplicate(m, t);
     body = new Sequence(double_name, m, body, copy);

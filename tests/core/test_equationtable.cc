@@ -299,8 +299,7 @@ TEST_F(EquationTableTest, UnifyMergesABranchBack) {
 
   t->unify(branch, &m);
   EXPECT_EQ(branch->getBddexpressionWood(), nullptr);
-  // Same variable name: OR of both definitions (O_1 translated by name), except the
-  // value of the occurrence 0 that pre chains: AND, the chain's own operator.
+  // Same variable name: OR of both definitions (O_1 translated by name), on both rails.
   EXPECT_EQ(o->getCurrentOccurrence(w), 1);  // raised to the branch's occurrence
   Bddexpression* base_status = w->slot(w->Index_var_by_name("_s_O"));
   Bddexpression* base_value = w->slot(w->Index_var_by_name("_v_O"));
@@ -308,7 +307,7 @@ TEST_F(EquationTableTest, UnifyMergesABranchBack) {
   EXPECT_EQ(base_status->my_bdd_exp(),
             w->Bdd_or(w->Bdd_or(S(a), S(c)), w->Bdd_or(w->Bdd_or(S(a), S(b)), s_o1)));
   EXPECT_EQ(base_value->my_bdd_exp(),
-            w->Bdd_and(w->Bdd_or(V(a), V(c)), w->Bdd_and(w->Bdd_or(V(a), V(b)), v_o1)));
+            w->Bdd_or(w->Bdd_or(V(a), V(c)), w->Bdd_or(w->Bdd_or(V(a), V(b)), v_o1)));
   // Equations of the branch only are copied, with their occurrences.
   Bddexpression* o1 = w->slot(w->Index_var_by_name("_s_O_1"));
   ASSERT_NE(o1, nullptr);
@@ -401,7 +400,7 @@ TEST_F(EquationTableTest, PreOpensAndChainsNewOccurrences) {
     EXPECT_EQ(status_eq(s)->my_bdd_exp(), w->Bdd_zero()) << n;
     EXPECT_EQ(value_eq(s)->my_bdd_exp(), w->Bdd_zero()) << n;
     EXPECT_EQ(w->slot(w->Index_var_by_name("_s_" + n))->my_bdd_exp(), w->Bdd_or(S(a), var(w, "_s_" + n + "_1")));
-    EXPECT_EQ(w->slot(w->Index_var_by_name("_v_" + n))->my_bdd_exp(), w->Bdd_and(V(a), var(w, "_v_" + n + "_1")));
+    EXPECT_EQ(w->slot(w->Index_var_by_name("_v_" + n))->my_bdd_exp(), w->Bdd_or(V(a), var(w, "_v_" + n + "_1")));
   }
   for (Signal* s : {quiet, x, d}) EXPECT_EQ(s->getCurrentOccurrence(w), 0) << s->getInternalName();
 }

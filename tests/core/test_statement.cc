@@ -115,7 +115,7 @@ TEST_F(StatementTest, PauseOpensAnInstantAndArmsItsRegister) {
   EXPECT_EQ(m.getRegisterList()->front()->is_initialy_true(), 0);
   // The new instant: O_2 bottom, chained into occurrence 0.
   EXPECT_EQ(defS("O"), Or(S("O_1"), S("O_2")));
-  EXPECT_EQ(defV("O"), And(V("O_1"), V("O_2")));
+  EXPECT_EQ(defV("O"), Or(V("O_1"), V("O_2")));
   EXPECT_EQ(defS("O_2"), w->Bdd_zero());
   EXPECT_EQ(defV("O_2"), w->Bdd_zero());
 }
@@ -170,7 +170,7 @@ TEST_F(StatementTest, ParallelKeepsOneRegisterPerBranch) {
   // The pause opened O_2 in the right branch's copy; both chains meet in occurrence 0.
   EXPECT_EQ(o->getCurrentOccurrence(w), 2);
   EXPECT_EQ(defS("O"), Or(S("O_1"), S("O_2")));
-  EXPECT_EQ(defV("O"), And(V("O_1"), V("O_2")));
+  EXPECT_EQ(defV("O"), Or(V("O_1"), V("O_2")));
   EXPECT_EQ(defS("O_1"), And(S("RTLE"), Not(V("RTLE"))));
   EXPECT_GT(par->getLeft()->getPertLevel(), 0);
   EXPECT_GT(par->getRight()->getPertLevel(), 0);
