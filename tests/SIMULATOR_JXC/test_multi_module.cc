@@ -143,38 +143,6 @@ TEST(MultiModule, DataConditionOfACalledModuleReadsTheCallersValue) {
                                                  "BOP,3,int, > ,7,int", "MC,twice,3"}));
 }
 
-// The generated value server dir/zars_<name>, started in dir with a stand-in simulator that
-// only records its arguments, and the engine's connexion to it.
-struct GeneratedServer {
-  GeneratedServer(const std::string& dir, const std::string& name, const std::string& log) : log(dir + "/" + log) {
-    std::string cmd = "cd '" + dir + "' && (PATH=\"$PWD/bin:$PATH\" timeout 60 ./zars_" + name + " 2>'" + log +
-                      "'; echo $? > '" + log + ".status') &";
-    if (std::system(cmd.c_str()) != 0) return;
-    const std::string key = "allocated port number is ";
-    for (int i = 0; i < 500 && client == nullptr; ++i) {
-      std::string text = read_file(this->log);
-      if (text.rfind(key, 0) == 0 && text.find('\n') != std::string::npos)
-        client = SOCK_make_client("127.0.0.1", std::atoi(text.c_str() + key.size()));
-      else
-        usleep(10000);
-    }
-  }
-  // Closes the connexion; the server's exit status as it wrote it ("" when it has not ended).
-  std::string close() {
-    SOCK_shutdown(client, 1);
-    client = nullptr;
-    std::string status;
-    for (int i = 0; i < 500 && (status = read_file(log + ".status")).empty(); ++i) usleep(10000);
-    return status;
-  }
-  ~GeneratedServer() {
-    if (client != nullptr) close();
-  }
-
-  std::string log;
-  socket_type* client = nullptr;
-};
-
 // A valued local passed between runs, or emitted by the caller and read by a run, reaches
 // every run that reads it, whatever the order of the branches or statements: each module is
 // built by build_example and served by the generated server, compiled with g++ beside a
@@ -222,11 +190,7 @@ TEST(MultiModule, ValuedLocalReachesEveryRunThatReadsIt) {
              "}\n"
              "num string_to_num(string arg) { return strtol(arg.c_str(), 0, 10); }\n"
              "string num_to_string(num arg) { return to_string(arg); }\n");
-  ASSERT_EQ(mkdir((dir + "/bin").c_str(), 0755), 0);
-  write_file(dir + "/bin/zars", "#!/bin/sh\necho \"$@\" >> argv\n");
-  std::string cmd = "cd '" + dir + "' && chmod +x bin/zars && g++ -O0 -Wall -Wextra -Werror -o zars_SendFirst " +
-                    "zars_SendFirst.cc user_data_SendFirst.cc";
-  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  ASSERT_EQ(compile_generated_server(dir, "SendFirst", "-Wall -Wextra -Werror"), 0);
 
   // The local is In + 1 through Send, In itself when the caller emits it; Check reads it in
   // a data condition. The modules share one data part, so one server serves each in turn.

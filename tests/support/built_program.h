@@ -1,10 +1,13 @@
 // Test support: programs of several modules taken through build_example into a scratch
 // folder, and the reactions of the modules it writes (.jxc read back, valued signals served by
-// a loopback value server or another one), beside a module of a program compiled alone.
+// a loopback value server, the generated one or another), beside a module of a program
+// compiled alone.
 #ifndef BUILT_PROGRAM_H
 #define BUILT_PROGRAM_H
 
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <memory>
@@ -13,6 +16,7 @@
 
 #include "jxc_flow.h"
 #include "module_and_files.h"
+#include "sock.h"
 #include "value_server.h"
 
 struct Built {
@@ -28,6 +32,49 @@ inline Built build_example(const std::string& source, const std::string& dir) {
   int status = std::system(cmd.c_str());
   return {WIFEXITED(status) ? WEXITSTATUS(status) : 128, read_file(dir + "/built")};
 }
+
+// Compiles the value server build_example wrote, dir/zars_<name>.cc, with the completed user
+// files dir/user_data_<name>.{h,cc} and the flags given, and puts a stand-in simulator that
+// only records its arguments (dir/argv) in dir/bin. The compiler's status.
+inline int compile_generated_server(const std::string& dir, const std::string& name, const std::string& flags = "") {
+  mkdir((dir + "/bin").c_str(), 0755);
+  write_file(dir + "/bin/zars", "#!/bin/sh\necho \"$@\" >> argv\n");
+  std::string cmd = "cd '" + dir + "' && chmod +x bin/zars && g++ -O0 " + flags + " -o zars_" + name + " zars_" +
+                    name + ".cc user_data_" + name + ".cc";
+  return std::system(cmd.c_str());
+}
+
+// The generated value server dir/zars_<name>, started in dir with the stand-in simulator of
+// dir/bin, and the engine's connexion to it (null when the server gave no port within 5 s).
+struct GeneratedServer {
+  GeneratedServer(const std::string& dir, const std::string& name, const std::string& log) : log(dir + "/" + log) {
+    std::string cmd = "cd '" + dir + "' && (PATH=\"$PWD/bin:$PATH\" timeout 60 ./zars_" + name + " 2>'" + log +
+                      "'; echo $? > '" + log + ".status') &";
+    if (std::system(cmd.c_str()) != 0) return;
+    const std::string key = "allocated port number is ";
+    for (int i = 0; i < 500 && client == nullptr; ++i) {
+      std::string text = read_file(this->log);
+      if (text.rfind(key, 0) == 0 && text.find('\n') != std::string::npos)
+        client = SOCK_make_client("127.0.0.1", std::atoi(text.c_str() + key.size()));
+      else
+        usleep(10000);
+    }
+  }
+  // Closes the connexion; the server's exit status as it wrote it ("" when it has not ended).
+  std::string close() {
+    SOCK_shutdown(client, 1);
+    client = nullptr;
+    std::string status;
+    for (int i = 0; i < 500 && (status = read_file(log + ".status")).empty(); ++i) usleep(10000);
+    return status;
+  }
+  ~GeneratedServer() {
+    if (client != nullptr) close();
+  }
+
+  std::string log;
+  socket_type* client = nullptr;
+};
 
 // The reactions of a module, values shown, asked of the value server at the other end of
 // client; with none, of a loopback value server, whose requests are given when asked for.
