@@ -98,4 +98,43 @@ TEST(Cycles, AutomatonRestartedInItsFinalInstantReactsAsItsTrace) {
   EXPECT_EQ(trace_differences("open/f2_aut_final_loop"), "");
 }
 
+// Meaningful programs that the equations turn into a cycle: status 1, nothing written, one
+// message at the line of the loop or local scope concerned that names the signals on the
+// cycle, says why and gives the rewrite where there is one; that rewrite builds and reacts as
+// worked by hand.
+TEST(Cycles, RefusedShapesAreSaidAtTheirLoopOrScope) {
+  struct Shape {
+    const char* source;
+    const char* message;  // after "<file>:"
+  } shapes[] = {
+      {"module Par:\nInput: C;\nOutput: O;\npause >>\nloop {\n  {present C {pause}} || {pause >> emit O}\n}\nend\n",
+       "5: module Par: the body of this loop never ends in the instant it starts, but its end is compiled as reading a "
+       "branch of a parallel that can (a `present` without else), which the loop's restart turns into a dependance "
+       "cycle through C; make that branch wait where it would end at once, as `present C {pause} else {pause}` for "
+       "`present C {pause}` beside a branch that waits"},
+      {"module Loc:\nOutput: O;\nemit O >>\nlocal L {\n  emit L >> present L {emit O} else {pause} >> emit L\n}\nend\n",
+       "4: module Loc: local L is tested where an emission of it in the same instant depends on the test: a test reads "
+       "every emission of its instant, so the compiler reads a dependance cycle through L; emit L only before its tests "
+       "in an instant, or emit another local after them"},
+  };
+  for (const Shape& s : shapes) {
+    SCOPED_TRACE(s.source);
+    ScratchDir dir{"zarim_cycles"};
+    Built built = build_example(s.source, dir.path);
+    EXPECT_EQ(built.status, 1);
+    const std::string module = std::string(s.message).substr(std::string(s.message).find("module ") + 7);
+    EXPECT_EQ(built.output, dir.path + "/program.jx:" + s.message +
+                                " (ERROR in Module `" + module.substr(0, module.find(':')) +
+                                "': detecting variables in a dependance cycle; build_example --equations writes its "
+                                "equations to " + dir.path + "/" + module.substr(0, module.find(':')) + ".cycle)\n");
+    EXPECT_FALSE(file_exists(dir.path + "/Par.jxc") || file_exists(dir.path + "/Loc.jxc"));
+  }
+  ScratchDir dir{"zarim_cycles"};
+  Built built = build_example(
+      "module Par:\nInput: C;\nOutput: O;\nloop {\n  {present C {pause} else {pause}} || {pause >> emit O}\n}\nend\n",
+      dir.path);
+  ASSERT_EQ(built.status, 0) << built.output;
+  EXPECT_EQ(jxc_trace(dir.path + "/Par.jxc", {"C=T", "", "C=T", ""}), (Trace{"O=B", "O=T", "O=T", "O=T"}));
+}
+
 }  // namespace
