@@ -16,6 +16,7 @@
 #include "g_messages.h"
 #include "module.h"
 #include "module_signal.h"
+#include "refusal.h"
 #include "sexception.h"
 #include "signal_manager.h"
 
@@ -572,6 +573,105 @@ EquationTable* EquationTable::duplicate(Module* m) {
 
 // ----- dating -----
 
+namespace {
+
+// The variables of ids that lie on a cycle among them: the strongly connected components of
+// more than one variable, and the variables that read themselves (Tarjan's algorithm, with
+// an explicit stack).
+std::vector<long> on_cycle(Bddexpressionwood* w, const std::list<long>& ids) {
+  const std::unordered_set<long> among(ids.begin(), ids.end());
+  std::unordered_map<long, long> index, low;
+  std::unordered_set<long> stacked;
+  std::vector<long> stack, found;
+  struct Frame {
+    long v;
+    std::vector<long> next;
+    size_t at;
+  };
+  std::vector<Frame> calls;
+  long counter = 0;
+  auto enter = [&](long v) {
+    index[v] = low[v] = counter++;
+    stack.push_back(v);
+    stacked.insert(v);
+    std::vector<long> next;
+    if (Bddexpression* e = w->slot(v))
+      for (long d : e->vars_dependance)
+        if (among.count(d) != 0) next.push_back(d);
+    calls.push_back({v, std::move(next), 0});
+  };
+  for (long root : ids) {
+    if (index.count(root) != 0) continue;
+    enter(root);
+    while (!calls.empty()) {
+      Frame& f = calls.back();
+      if (f.at < f.next.size()) {
+        long d = f.next[f.at++];
+        if (index.count(d) == 0)
+          enter(d);
+        else if (stacked.count(d) != 0)
+          low[f.v] = std::min(low[f.v], index[d]);
+        continue;
+      }
+      const long v = f.v;
+      const bool self = std::find(f.next.begin(), f.next.end(), v) != f.next.end();
+      calls.pop_back();
+      if (!calls.empty()) low[calls.back().v] = std::min(low[calls.back().v], low[v]);
+      if (low[v] != index[v]) continue;
+      std::vector<long> component;
+      long x;
+      do {
+        x = stack.back();
+        stack.pop_back();
+        stacked.erase(x);
+        component.push_back(x);
+      } while (x != v);
+      if (component.size() > 1 || self) found.insert(found.end(), component.begin(), component.end());
+    }
+  }
+  return found;
+}
+
+// The cycle of module among ids, in the names of its variables: those on it, those its
+// equations read besides, and its equations.
+DependanceCycle cycle_of(Bddexpressionwood* w, const std::string& module, const std::list<long>& ids) {
+  DependanceCycle c;
+  c.module = module;
+  const std::vector<long> on = on_cycle(w, ids);
+  const std::unordered_set<long> on_set(on.begin(), on.end());
+  std::set<long> read;
+  for (long id : on) {
+    c.on.push_back(w->Name_var_by_index(id));
+    Bddexpression* e = w->slot(id);
+    if (e == nullptr) continue;
+    c.equations += e->debug_in_string() + "\n";
+    for (long d : e->vars_dependance)
+      if (on_set.count(d) == 0) read.insert(d);
+  }
+  for (long d : read) c.read.push_back(w->Name_var_by_index(d));
+  return c;
+}
+
+// A variable that reads itself once the wood has inlined its wires, noted for the refusal of
+// the fatal end that follows.
+void note_self_dependance(Bddexpressionwood* w, long v) {
+  DependanceCycle c;
+  c.on.push_back(w->Name_var_by_index(v));
+  if (Bddexpression* x = w->slot(v)) {
+    c.equations = x->debug_in_string() + "\n";
+    for (long d : x->vars_dependance)
+      if (d != v) c.read.push_back(w->Name_var_by_index(d));
+  }
+  note_dependance_cycle(c);
+}
+
+const bool kSelfDependanceNoted = [] {
+  Bddexpressionwood::self_dependance_seen = note_self_dependance;
+  return true;
+}();
+
+}  // namespace
+
 long EquationTable::callPert() {
   long levels = bdd_expression_wood->compute_dates();
   if (levels < 0) throw ModulePertFailureException();
@@ -588,6 +688,9 @@ long EquationTable::reportCycles(long levels) {
   Bddexpressionwood* w = bdd_expression_wood;
   std::list<long> cycle = w->loop_detection();
   if (cycle.empty()) return levels;
+  // Kept for the refusal that the fatal end of the path search makes.
+  DependanceCycle found = cycle_of(w, module_name, cycle);
+  if (!found.on.empty()) note_dependance_cycle(found);
   // Said before the path search, which ends the process once it finds the path.
   std::string report = "ERROR in Module `" + module_name + "': detecting variables in a dependance cycle:\n";
   for (long id : cycle) report += " " + w->Name_var_by_index(id) + "\n";
@@ -602,6 +705,7 @@ long EquationTable::reportCycles(long levels) {
   if (!paths.empty()) {
     fl_report_S(forms_box_kind::message, paths);
   }
+  note_dependance_cycle(DependanceCycle());  // the search went on: no refusal
   return levels;
 }
 

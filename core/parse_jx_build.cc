@@ -436,7 +436,9 @@ void jx_local_open(const jx_typed_names& names) {
     signals->push_back(s);
     make_local(s);
   }
-  TheLocalStack->push_front(new Local(n, TheModule, signals, nullptr));
+  Local* local = new Local(n, TheModule, signals, nullptr);
+  local->line = jx_line();
+  TheLocalStack->push_front(local);
 }
 
 Statement* jx_local_close(Statement* body) {

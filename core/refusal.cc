@@ -2,8 +2,11 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <typeinfo>
 #include <vector>
@@ -11,7 +14,14 @@
 #include "compilation.h"
 #include "g_exit.h"
 #include "module.h"
+#include "module_signal.h"
 #include "sexception.h"
+#include "statement.h"
+#include "statement_control.h"
+#include "statement_machine.h"
+#include "statement_parallel.h"
+#include "statement_preempt.h"
+#include "statement_time.h"
 
 namespace {
 
@@ -160,7 +170,10 @@ CompilePlace& refused() {
 }  // namespace
 
 CompileScope::CompileScope(const std::string& module) : uncaught_(std::uncaught_exceptions()) {
-  if (places().empty()) refused() = CompilePlace();  // a new compile from the top
+  if (places().empty()) {  // a new compile from the top
+    refused() = CompilePlace();
+    note_dependance_cycle(DependanceCycle());
+  }
   places().push_back(CompilePlace{module, std::string()});
 }
 
@@ -185,6 +198,178 @@ RunScope::~RunScope() {
 
 CompilePlace refused_compile_place() { return refused(); }
 
+// ----- dependance cycles -----
+
+namespace {
+
+DependanceCycle& noted() {
+  static DependanceCycle c;
+  return c;
+}
+
+// The occurrence that a variable names: its name without "_s_" or "_v_".
+std::string occurrence_of(const std::string& var) {
+  if (var.size() > 3 && var[0] == '_' && (var[1] == 's' || var[1] == 'v') && var[2] == '_') return var.substr(3);
+  return var;
+}
+
+// Whether occurrence is one of the signal internal's: itself or "<internal>_<n>".
+bool occurrence_of_signal(const std::string& occurrence, const std::string& internal) {
+  if (occurrence.compare(0, internal.size(), internal) != 0) return false;
+  if (occurrence.size() == internal.size()) return true;
+  if (occurrence.size() < internal.size() + 2 || occurrence[internal.size()] != '_') return false;
+  return std::all_of(occurrence.begin() + static_cast<long>(internal.size()) + 1, occurrence.end(),
+                     [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; });
+}
+
+std::vector<Statement*> inner_statements(Statement* s) {
+  if (auto* q = dynamic_cast<Sequence*>(s)) return {q->first, q->second};
+  if (auto* q = dynamic_cast<Parallel*>(s)) return {q->left, q->right};
+  if (auto* q = dynamic_cast<NaryStatement*>(s)) return q->children;
+  if (auto* q = dynamic_cast<Present*>(s)) return {q->then_branch, q->else_branch};
+  if (auto* q = dynamic_cast<Local*>(s)) return {q->getBody()};
+  if (auto* q = dynamic_cast<Preemption*>(s)) return {q->body};
+  if (auto* q = dynamic_cast<Loop*>(s)) return {q->getBody()};
+  return {};
+}
+
+// The statements of a tree, each before those it holds (without recursion: a long sequence
+// nests deep).
+void walk(Statement* root, std::vector<Statement*>& all) {
+  std::vector<Statement*> stack{root};
+  while (!stack.empty()) {
+    Statement* s = stack.back();
+    stack.pop_back();
+    if (s == nullptr) continue;
+    all.push_back(s);
+    std::vector<Statement*> inner = inner_statements(s);
+    stack.insert(stack.end(), inner.rbegin(), inner.rend());
+  }
+}
+
+// A cycle read in the statements and the signals of the module it was met in.
+struct CycleReading {
+  const DependanceCycle& cycle;
+  std::set<std::string> on;  // the occurrences on the cycle
+
+  explicit CycleReading(const DependanceCycle& c) : cycle(c) {
+    for (const std::string& v : c.on) on.insert(occurrence_of(v));
+  }
+
+  bool wire_on(const char* wire, const Statement* s) const { return on.count(wire + s->getName()) != 0; }
+
+  // Whether an occurrence of x is on the cycle, or, with read, read by it.
+  bool signal_on(const Signal* x, bool read) const {
+    auto of_x = [x](const std::string& o) { return occurrence_of_signal(occurrence_of(o), x->internal_name); };
+    return std::any_of(on.begin(), on.end(), of_x) || (read && std::any_of(cycle.read.begin(), cycle.read.end(), of_x));
+  }
+
+  // The user's signals (inputs, outputs, locals) on the cycle and read by it, by their
+  // declared names, in the order of the module's lists.
+  std::vector<std::string> user_signals(const Module* m) const {
+    std::set<std::string> names(on.begin(), on.end());
+    for (const std::string& v : cycle.read) names.insert(occurrence_of(v));
+    std::vector<std::string> found;
+    for (const std::list<Signal*>* l : {m->getInputSignalList(), m->getOutputSignalList(), m->getLocalSignalList()}) {
+      if (l == nullptr) continue;
+      for (const Signal* x : *l) {
+        if (x->is_wire || x->is_register || x->is_value || x->is_instance) continue;
+        if (std::find(found.begin(), found.end(), x->original_name) != found.end()) continue;
+        if (std::any_of(names.begin(), names.end(),
+                        [x](const std::string& o) { return occurrence_of_signal(o, x->internal_name); }))
+          found.push_back(x->original_name);
+      }
+    }
+    return found;
+  }
+};
+
+std::string listed_names(const std::vector<std::string>& names) {
+  std::string text;
+  for (size_t i = 0; i < names.size(); ++i)
+    text += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+  return text;
+}
+
+// How a statement on the cycle ends in the instant it starts, in the source's words; "" for
+// the statements that hold others.
+std::string ends_at_once(Statement* s) {
+  if (auto* p = dynamic_cast<Present*>(s)) return p->else_branch == nullptr ? "a `present` without else" : std::string();
+  if (auto* q = dynamic_cast<SustainUntil*>(s)) return "`sustain " + q->signal_name + " until ...`";
+  if (auto* q = dynamic_cast<Emit*>(s)) return "`emit " + q->signal_name + "`";
+  if (dynamic_cast<NoEmit*>(s) != nullptr) return "`noemit`";
+  if (dynamic_cast<Nothing*>(s) != nullptr) return "`nothing`";
+  if (auto* q = dynamic_cast<Run*>(s)) return "`run " + q->called_name + "`";
+  return std::string();
+}
+
+// What is wrong with a cycle of m, at which line; "" where no loop or local scope of m is on it.
+std::string cycle_what(const DependanceCycle& cycle, const Module* m, int& line) {
+  if (m == nullptr || m->getStatement() == nullptr) return std::string();
+  CycleReading r(cycle);
+  std::vector<Statement*> all;
+  walk(m->getStatement(), all);
+  const std::vector<std::string> users = r.user_signals(m);
+  const std::string through = users.empty() ? std::string() : " through " + listed_names(users);
+  // The innermost scope whose signal lies on the cycle (with read, or is read by it).
+  auto scope = [&](bool read) {
+    for (auto it = all.rbegin(); it != all.rend(); ++it) {
+      auto* local = dynamic_cast<Local*>(*it);
+      if (local == nullptr || local->getSignalList() == nullptr) continue;
+      std::vector<std::string> scoped;
+      for (const Signal* x : *local->getSignalList())
+        if (r.signal_on(x, read)) scoped.push_back(x->original_name);
+      if (scoped.empty()) continue;
+      line = local->line;
+      const std::string names = listed_names(scoped);
+      if (scoped.size() > 1)
+        return "locals " + names + " are tested where emissions of them in the same instant depend on the tests: a "
+               "test reads every emission of its instant, so the compiler reads a dependance cycle" + through;
+      return "local " + names + " is tested where an emission of it in the same instant depends on the test: a test "
+             "reads every emission of its instant, so the compiler reads a dependance cycle" + through + "; emit " +
+             names + " only before its tests in an instant, or emit another local after them";
+    }
+    return std::string();
+  };
+  std::string what = scope(false);
+  if (!what.empty()) return what;
+  // The innermost loop that restarts its body on the cycle.
+  for (auto it = all.rbegin(); it != all.rend(); ++it) {
+    auto* loop = dynamic_cast<Loop*>(*it);
+    if (loop == nullptr || !r.wire_on("SET", loop->getBody())) continue;
+    line = loop->line;
+    std::vector<Statement*> body;
+    walk(loop->getBody(), body);
+    std::vector<std::string> ways;
+    bool present = false;
+    for (Statement* s : body) {
+      if (!r.wire_on("SET", s) || !r.wire_on("RTL", s)) continue;
+      std::string how = ends_at_once(s);
+      if (how.empty() || std::find(ways.begin(), ways.end(), how) != ways.end()) continue;
+      present = present || dynamic_cast<Present*>(s) != nullptr;
+      ways.push_back(how);
+    }
+    const std::string by = ways.empty() ? std::string() : " (" + listed_names(ways) + ")";
+    if (never_ends_at_once(loop->getBody()))
+      return "the body of this loop never ends in the instant it starts, but its end is compiled as reading a branch "
+             "of a parallel that can" + by + ", which the loop's restart turns into a dependance cycle" + through +
+             (present ? "; make that branch wait where it would end at once, as `present C {pause} else {pause}` for "
+                        "`present C {pause}` beside a branch that waits"
+                      : std::string());
+    return "the body of this loop can end in the instant it starts" + by +
+           ", and the loop restarts it in that instant: a dependance cycle" + through +
+           "; make every path through the body wait an instant, as `loop { emit O >> pause }` for `loop { emit O }`";
+  }
+  // A cycle that the inlining of wires folded into one variable names what that one reads.
+  what = scope(true);
+  if (!what.empty()) return what;
+  return users.empty() ? std::string() : "a dependance cycle" + through;
+}
+
+}  // namespace
+
+void note_dependance_cycle(const DependanceCycle& cycle) { noted() = cycle; }
+
 Refusal compile_refusal(const std::exception& e, const std::string& shown) {
   const CompilePlace place = refused_compile_place();
   const Module* m = Compilation::ModTable != nullptr ? Compilation::ModTable->get(place.module) : nullptr;
@@ -196,6 +381,20 @@ Refusal compile_refusal(const std::exception& e, const std::string& shown) {
     r.line = place.run_line;
   r.what = refusal_what(e, m, place.run);
   const g_exit_error* end = dynamic_cast<const g_exit_error*>(&e);
+  if (end != nullptr && !noted().on.empty()) {
+    // One message in the user's words; the equations go apart.
+    DependanceCycle cycle = noted();
+    note_dependance_cycle(DependanceCycle());
+    int line = 0;
+    r.what = cycle_what(cycle, m, line);
+    r.line = line;
+    r.system = "ERROR in Module `" + place.module + "': detecting variables in a dependance cycle";
+    r.equations = "variables on the cycle:\n";
+    for (const std::string& v : cycle.on) r.equations += " " + v + "\n";
+    r.equations += "\nequations:\n" + cycle.equations;
+    r.equations += "\nthe compiler's report:\n" + (shown.empty() ? std::string() : shown + "\n") + e.what() + "\n";
+    return r;
+  }
   if (end != nullptr && end->written && !shown.empty())
     r.system = shown;  // its last text
   else

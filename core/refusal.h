@@ -7,6 +7,7 @@
 
 #include <exception>
 #include <string>
+#include <vector>
 
 class Module;
 
@@ -15,6 +16,7 @@ struct Refusal {
   std::string module;  // "" outside a module
   std::string what;    // "" when the system's text says it all
   std::string system;  // the system's text
+  std::string equations;  // of a refused dependance cycle, for a file the message names; else ""
 
   // "<file>:<line>: module <M>: <what> (<system>)" and a newline, the system's text without its
   // trailing blanks and newlines; the line, the module and the parentheses are left out when
@@ -80,12 +82,28 @@ class RunScope {
 // The place that the last failed compile left; empty when none.
 CompilePlace refused_compile_place();
 
+// A dependance cycle that the dating of a module's equations met, in the names of its
+// variables ("_s_" or "_v_" and the occurrence's name): those on the cycle, those that its
+// equations read besides, and the text of those equations.
+struct DependanceCycle {
+  std::string module;
+  std::vector<std::string> on, read;
+  std::string equations;
+};
+
+// Kept for the refusal of the fatal end that follows (an empty one: none); a new compile from
+// the top forgets it.
+void note_dependance_cycle(const DependanceCycle& cycle);
+
 // The refusal of a failed compile, made once the compile has ended: e is the exception that
 // left it (the g_exit_error of a fatal end under a throwing exit handler among them), shown the
 // reports that the compile showed before it ended ("" for none), which go before e's text (a
 // fatal end's text that was shown already is not repeated). The module is the refused place's
 // (read from Compilation::ModTable); the line is a refused loop's, else its Run's when the
-// refusal left a Run.
+// refusal left a Run. A fatal end on a noted dependance cycle is said in the user's words
+// instead, at the line of the innermost local scope whose signal is on the cycle, else of the
+// innermost loop that restarts its body on it; its variables, equations and the reports go to
+// equations.
 Refusal compile_refusal(const std::exception& e, const std::string& shown);
 
 #endif

@@ -219,7 +219,9 @@ bool Local::reincarnate() { return body == nullptr || body->reincarnate(); }
 
 Statement* Local::duplicate(Module* m, EquationTable* t) {
   Statement* b = duplicateChild(body, m, t);
-  return new Local(copyName(m), m, signal_list, b);
+  Local* copy = new Local(copyName(m), m, signal_list, b);
+  copy->line = line;
+  return copy;
 }
 
 void statementNotBuilt(const char* operation) { throw IllegalOperationException(operation, "not built yet"); }

@@ -145,6 +145,7 @@ class Local : public Statement {
 
   std::list<Signal*>* signal_list;  // declared signals, in declaration order; may be null
   Statement* body;
+  int line = 0;  // of the source's "local", 0 when not known
 
  private:
   void openOccurrence(Signal* s, Module* m, EquationTable* t);

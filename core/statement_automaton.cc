@@ -260,7 +260,10 @@ struct AutomatonCompile {
       }
       fire = W->Bdd_or(fire, c);
       load(to, c);
-      if (t->final || (t->target != nullptr && t->target->final)) term = W->Bdd_or(term, c);
+      // The end reads the registers and the guards, not the start, so that a loop may restart
+      // the automaton in the instant it ends; only a start transition into a final state ends
+      // it where it starts.
+      if (t->final || (t->target != nullptr && t->target->final)) term = W->Bdd_or(term, t->initial ? c : e);
       for (Signal* x : *t->actions) orStatus(x, e, m, W);
       if (t->kind == Transition::weak_kind && !t->initial && t->source != nullptr)
         for (Signal* x : t->source->moore) orStatus(x, c, m, W);

@@ -251,6 +251,8 @@ bool reads(const Bddexpressionwood* w, long from, long to, const std::unordered_
 
 }  // namespace
 
+bool never_ends_at_once(Statement* s) { return never_at_once(s); }
+
 Loop::Loop(const std::string& n, Module* m, Statement* b) : Statement(n, m), body(b) {}
 
 void Loop::compile(Module* m, EquationTable* t) {

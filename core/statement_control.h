@@ -140,4 +140,8 @@ class Loop : public Statement {
   void refuseInstantBranch(Module* m, EquationTable* t) const;
 };
 
+// Whether s never terminates in the instant it starts, from its kind and its children's
+// (false where that is not known).
+bool never_ends_at_once(Statement* s);
+
 #endif

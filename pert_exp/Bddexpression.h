@@ -425,6 +425,9 @@ class Bddexpressionwood {
   // Substitutes the equation of v into its readers; true when the system changed (the
   // substitution, or deferred right sides settled first).
   bool useless_local(long v);
+  // Called with the wood and the variable, when set, before a variable that reads itself once
+  // its wires are inlined ends the process.
+  static void (*self_dependance_seen)(Bddexpressionwood* w, long v);
   void stat_early_dep(std::ostream& os, long v);
   void internal_stat_early_dep(std::ostream& os, long v, int depth, std::list<long>* seen);
 

@@ -315,6 +315,8 @@ bool Bddexpressionwood::reader_is_abstract(long id) const {
   return false;
 }
 
+void (*Bddexpressionwood::self_dependance_seen)(Bddexpressionwood*, long) = nullptr;
+
 bool Bddexpressionwood::useless_local(long v) {
   bool settled = !unsettled.empty();
   settle();
@@ -324,6 +326,7 @@ bool Bddexpressionwood::useless_local(long v) {
   if (e->abstraction != 0 || !bdd_initialised(e->bdd_exp) || reader_is_abstract(v)) return settled;
   e->internal_build_dependances();
   if (e->vars_dependance.count(v) != 0) {
+    if (self_dependance_seen != nullptr) self_dependance_seen(this, v);
     std::ostringstream text;
     text << "ERROR: detected self-dependance about variable : " << v << " !!!\n";
     text << "in associated wood:\n";

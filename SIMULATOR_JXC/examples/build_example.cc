@@ -5,7 +5,7 @@
 // user file is kept as .bak). dir is created when missing. The tool chain's option flags
 // stay unset.
 //
-//   build_example <source.jx> <dir>
+//   build_example [--equations] <source.jx> <dir>
 //
 // Prints the path of each file written. Status 0 when every file is written; 1 when the
 // source is refused, a module cannot be built, dir cannot be created or a file cannot be
@@ -16,7 +16,9 @@
 // is written, so that a refused source writes nothing. A refusal is one message on standard
 // error: the file, the line (for the reader, and for the compiler in a run) and the module,
 // what is wrong and the system's own text, with the reports that the refused step showed
-// before it ended.
+// before it ended. A dependance cycle is said at the line of its loop or local scope, in the
+// user's signals; with --equations its equations go to dir/<module>.cycle, which the message
+// names (without, the message says how to have them).
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -38,6 +40,10 @@ namespace {
 // it cannot open. They go to standard error when their step is done (flush_shown), or into the
 // message of its refusal.
 std::vector<std::string> shown;
+
+// The folder the files go to; whether a refused dependance cycle writes its equations there.
+std::string out_dir;
+bool write_equations = false;
 
 void flush_shown() {
   for (const std::string& text : shown) std::cerr << text << "\n";
@@ -97,7 +103,19 @@ bool attempt(Module* m, const std::string& source, int& status, const std::funct
     step();
   } catch (const std::exception& e) {
     status = refusal_status(e);
-    std::cerr << compile_refusal(e, joined_shown()).message(source);
+    Refusal refusal = compile_refusal(e, joined_shown());
+    if (!refusal.equations.empty()) {
+      const std::string path = out_dir + "/" + refusal.module + ".cycle";
+      if (write_equations) {
+        std::ofstream equations(path, std::ios::trunc);
+        equations << refusal.equations;
+        equations.close();
+        refusal.system += equations ? "; its equations are in " + path : "; its equations cannot be written to " + path;
+      } else {
+        refusal.system += "; build_example --equations writes its equations to " + path;
+      }
+    }
+    std::cerr << refusal.message(source);
     return false;
   }
   flush_shown();
@@ -121,11 +139,12 @@ bool write(Module* m, const std::string& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::cerr << "usage: build_example <source.jx> <dir>\n";
+  write_equations = argc == 4 && std::string(argv[1]) == "--equations";
+  if (argc != 3 && !write_equations) {
+    std::cerr << "usage: build_example [--equations] <source.jx> <dir>\n";
     return 1;
   }
-  const std::string source = argv[1], dir = argv[2];
+  const std::string source = argv[argc - 2], dir = argv[argc - 1];
   std::ifstream in(source);
   if (!in) {
     std::cerr << source << ": cannot be read\n";
@@ -143,6 +162,7 @@ int main(int argc, char** argv) {
   forms_set_sink(sink);
   g_set_exit_handler(g_throwing_exit);
   Module::OutputDir = dir;
+  out_dir = dir;
   Module::SimulationJxcDir = dir;
   std::string report;
   Refusal refusal;

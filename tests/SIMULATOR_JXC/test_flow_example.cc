@@ -229,29 +229,39 @@ TEST(ExampleBuilder, ReplacesALinkAndLeavesTheFileItNames) {
   }
 }
 
-// A loop whose body can be instantaneous: the report names the module and the variables of the
-// cycle before the equations of the path, and the status is 1.
-TEST(ExampleBuilder, ReportsACausalityCycleBeforeItsPath) {
+// A loop whose body can be instantaneous: status 1 and one message at the loop's line; the
+// equations of the cycle go to the file it names with --equations only.
+TEST(ExampleBuilder, ReportsACausalityCycleAtItsLoopWithItsEquationsApart) {
   ScratchDir scratch{"zarim_cycle"};
   write_file(scratch.path + "/cycle.jx",
              "module M:\nInput: I, T;\nOutput: A, B, C;\n"
              "loop { sustain A until I >> { sustain B until T || sustain C until T } }\nend\n");
-  const std::string cmd = std::string("'") + ZARIM_BUILD_EXAMPLE + "' '" + scratch.path + "/cycle.jx' '" +
-                          scratch.path + "/out' >/dev/null 2>'" + scratch.path + "/errors'";
-  const int status = std::system(cmd.c_str());
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 1);
-  const std::string errors = read_file(scratch.path + "/errors");
-  const std::string head = scratch.path + "/cycle.jx: module M: ERROR in Module `M': detecting variables in a "
-                                          "dependance cycle:\n _s_";
-  EXPECT_EQ(errors.rfind(head, 0), 0) << errors;
-  const std::size_t path = errors.find("when sorting equations: \n");
-  ASSERT_NE(path, std::string::npos) << errors;
-  EXPECT_NE(errors.find(" weight: 1 usertype: 9\n", path), std::string::npos) << errors;
+  for (const std::string option : {"", "--equations "}) {
+    SCOPED_TRACE(option);
+    const std::string cmd = std::string("'") + ZARIM_BUILD_EXAMPLE + "' " + option + "'" + scratch.path +
+                            "/cycle.jx' '" + scratch.path + "/out' >/dev/null 2>'" + scratch.path + "/errors'";
+    const int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    const std::string file = scratch.path + "/out/M.cycle";
+    const std::string where = option.empty() ? "; build_example --equations writes its equations to " + file + ")\n"
+                                             : "; its equations are in " + file + ")\n";
+    EXPECT_EQ(read_file(scratch.path + "/errors"),
+              scratch.path + "/cycle.jx:4: module M: the body of this loop can end in the instant it starts (`sustain A "
+                             "until ...` and `sustain C until ...`), and the loop restarts it in that instant: a "
+                             "dependance cycle through I and T; make every path through the body wait an instant, as "
+                             "`loop { emit O >> pause }` for `loop { emit O }` (ERROR in Module `M': detecting "
+                             "variables in a dependance cycle" + where);
+    EXPECT_EQ(file_exists(file), !option.empty());
+  }
+  const std::string equations = read_file(scratch.path + "/out/M.cycle");
+  EXPECT_EQ(equations.rfind("variables on the cycle:\n _s_", 0), 0u) << equations;
+  EXPECT_NE(equations.find("\nequations:\n<"), std::string::npos) << equations;
+  EXPECT_NE(equations.find(" weight: 1 usertype: 9\n"), std::string::npos) << equations;
 }
 
 // A valued local emitted under a test of its own value, in a loop: the critical paths walk a
-// cycle they cannot break by inlining. build_example refuses it with the cycle report, in bounded
+// cycle they cannot break by inlining. build_example refuses it at the scope's line, in bounded
 // time (timeout ends a compile that would not) and with the walks' warning once per walk, not
 // once per path around the cycle.
 TEST(ExampleBuilder, RefusesACycleThroughAValuedLocalInBoundedTime) {
@@ -269,8 +279,8 @@ TEST(ExampleBuilder, RefusesACycleThroughAValuedLocalInBoundedTime) {
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   EXPECT_EQ(read_file(scratch.path + "/status"), "1\n");
   const std::string errors = read_file(scratch.path + "/errors");
-  EXPECT_NE(errors.find(scratch.path + "/cycle.jx: module M: ERROR in Module `M': detecting variables in a "
-                                       "dependance cycle:\n _s_"),
+  EXPECT_NE(errors.find(scratch.path + "/cycle.jx:3: module M: local W0 is tested where an emission of it in the "
+                                       "same instant depends on the test"),
             std::string::npos)
       << errors.substr(0, 2000);
   const std::string warning = "WARNING in Bddexpressionwood::up_critical_path():\n";
@@ -283,7 +293,7 @@ TEST(ExampleBuilder, RefusesACycleThroughAValuedLocalInBoundedTime) {
 // A loop around a parallel with a branch that ends at once beside a branch that waits: build_example
 // refuses it with status 1 and one message at the loop's line (line 6, in a parallel here) that
 // gives the form in sequence; that form, built the same way, reacts from its .jxc as worked by
-// hand. A loop whose body does end at once keeps the cycle report, which names no line.
+// hand. A loop whose body does end at once is refused at its line as such.
 TEST(ExampleBuilder, RefusesALoopAroundAnInstantBranchAtItsLine) {
   struct Case {
     const char* parallel;
@@ -330,8 +340,8 @@ TEST(ExampleBuilder, RefusesALoopAroundAnInstantBranchAtItsLine) {
     DataTablesScope::free_read_tables();
   }
   EXPECT_EQ(build("instant", "emit F || nothing", errors), 1);
-  EXPECT_EQ(errors.rfind(scratch.path + "/instant.jx: module M: ERROR in Module `M': detecting variables in a "
-                                        "dependance cycle:\n _s_",
+  EXPECT_EQ(errors.rfind(scratch.path + "/instant.jx:6: module M: the body of this loop can end in the instant it "
+                                        "starts (`nothing`), and the loop restarts it in that instant",
                          0),
             0u)
       << errors;
@@ -376,7 +386,8 @@ TEST(ExampleBuilder, RefusesEachMistakeWithOneMessageNamingWhereAndWhat) {
       {{"automaton", ": module Choice: ", "", "Non determinist automaton: Several possible transitions from state \"S0\""},
        "module Choice:\nInput: A, B;\nOutput: X, Y;\nautomaton\nstate: S0;\nstate: S1 / X;\nstate: S2 / Y;\n"
        "transition:\ninitial -> S0;\nS0 [A] -> S1;\nS0 [B] -> S2;\nS1 -> S0;\nS2 -> S0;\nend\n"},
-      {{"cycle", ": module Cyc: ", "", "ERROR in Module `Cyc': detecting variables in a dependance cycle:\n _s_"},
+      {{"cycle", ":3: module Cyc: ", "the body of this loop can end in the instant it starts",
+        "ERROR in Module `Cyc': detecting variables in a dependance cycle; build_example --equations writes"},
        "module Cyc:\nOutput: O;\nloop { emit O }\nend\n"},
       {{"arity", ":9: module Outer: ", "", "SYNTAX ERROR at line 9: last token read: \"\\\""},
        run_inner + "X \\ A \\ B]\nend\n"},

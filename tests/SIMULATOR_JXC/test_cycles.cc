@@ -1,0 +1,140 @@
+// Programs at the edge of the dependance cycles, through build_example: a shape that closes no
+// cycle reacts as its hand-worked trace says, and a refused one gets one message at the line
+// of its loop or local scope.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "built_program.h"
+#include "data_tables_scope.h"
+#include "jxc_flow.h"
+#include "module_and_files.h"
+
+namespace {
+
+// The folder of the hand-worked traces, beside the project's root.
+std::string regress_dir() {
+  std::string here = __FILE__;
+  return here.substr(0, here.find_last_of('/') + 1) + "../../../shared/regress/";
+}
+
+// A reaction's result "O=T P=B" as a map from output to colour letter.
+std::map<std::string, char> colours(const std::string& result) {
+  std::map<std::string, char> c;
+  std::istringstream in(result);
+  for (std::string word; in >> word;) {
+    size_t eq = word.find('=');
+    if (eq != std::string::npos && eq + 1 < word.size()) c[word.substr(0, eq)] = word[eq + 1];
+  }
+  return c;
+}
+
+// Builds <name>.jx of the traces' folder with build_example and drives its module as
+// <name>.trace says (inputs not named are false; T F _ E per output, ? for any); "" when every
+// reaction matches, else what differs.
+std::string trace_differences(const std::string& name) {
+  const std::string base = regress_dir() + name;
+  std::ifstream trace(base + ".trace");
+  std::string module;
+  std::vector<std::string> inputs, outputs, given;
+  std::vector<std::map<std::string, char>> expected;
+  for (std::string line; std::getline(trace, line);) {
+    std::istringstream in(line);
+    std::string head;
+    in >> head;
+    if (head == "module") in >> module;
+    std::vector<std::string>* names = head == "inputs" ? &inputs : head == "outputs" ? &outputs : nullptr;
+    if (names != nullptr)
+      for (std::string w; in >> w;) names->push_back(w);
+    if (head.size() < 2 || head[0] != 'r' || line.find('|') == std::string::npos) continue;
+    std::map<std::string, std::string> set;
+    for (const std::string& i : inputs) set[i] = "F";
+    std::string w;
+    while (in >> w && w != "|") set[w.substr(0, w.find('='))] = w.substr(w.find('=') + 1);
+    std::string step;
+    for (const auto& s : set) step += (step.empty() ? "" : " ") + s.first + "=" + s.second;
+    given.push_back(step);
+    expected.push_back(colours(line.substr(line.find('|') + 1)));
+  }
+  if (module.empty() || given.empty()) return "no trace in " + base + ".trace";
+  ScratchDir dir{"zarim_cycles"};
+  std::ifstream src(base + ".jx");
+  std::stringstream text;
+  text << src.rdbuf();
+  Built built = build_example(text.str(), dir.path);
+  if (built.status != 0) return "not built: " + built.output;
+  DataTablesScope tables;
+  jxc_load_request request;
+  request.explain = 0;
+  jxc_load_result read = jxc_load(dir.path + "/" + module + ".jxc", request);
+  if (!read.ok()) return "not read: " + read.error;
+  Trace got = run_read_module(read.module, given);
+  jxc_release(read.module);
+  DataTablesScope::free_read_tables();
+  std::string differences;
+  for (size_t r = 0; r < given.size(); ++r) {
+    std::map<std::string, char> shown = colours(got[r]);
+    for (const auto& o : expected[r]) {
+      char want = o.second == '_' ? 'B' : o.second;
+      if (want != '?' && shown[o.first] != want)
+        differences += "r" + std::to_string(r + 1) + " " + o.first + ": " + shown[o.first] + " for " + o.second + "\n";
+    }
+  }
+  return differences;
+}
+
+bool have_traces() { return file_exists(regress_dir() + "README.md"); }
+
+// A called automaton whose final state ends it, restarted by a loop in the instant it ends:
+// its end reads its registers and the transition's trigger, not its restart.
+TEST(Cycles, AutomatonRestartedInItsFinalInstantReactsAsItsTrace) {
+  if (!have_traces()) GTEST_SKIP() << "no hand-worked traces beside the project";
+  EXPECT_EQ(trace_differences("open/f2_aut_final_loop"), "");
+}
+
+// Meaningful programs that the equations turn into a cycle: status 1, nothing written, one
+// message at the line of the loop or local scope concerned that names the signals on the
+// cycle, says why and gives the rewrite where there is one; that rewrite builds and reacts as
+// worked by hand.
+TEST(Cycles, RefusedShapesAreSaidAtTheirLoopOrScope) {
+  struct Shape {
+    const char* source;
+    const char* message;  // after "<file>:"
+  } shapes[] = {
+      {"module Par:\nInput: C;\nOutput: O;\npause >>\nloop {\n  {present C {pause}} || {pause >> emit O}\n}\nend\n",
+       "5: module Par: the body of this loop never ends in the instant it starts, but its end is compiled as reading a "
+       "branch of a parallel that can (a `present` without else), which the loop's restart turns into a dependance "
+       "cycle through C; make that branch wait where it would end at once, as `present C {pause} else {pause}` for "
+       "`present C {pause}` beside a branch that waits"},
+      {"module Loc:\nOutput: O;\nemit O >>\nlocal L {\n  emit L >> present L {emit O} else {pause} >> emit L\n}\nend\n",
+       "4: module Loc: local L is tested where an emission of it in the same instant depends on the test: a test reads "
+       "every emission of its instant, so the compiler reads a dependance cycle through L; emit L only before its tests "
+       "in an instant, or emit another local after them"},
+  };
+  for (const Shape& s : shapes) {
+    SCOPED_TRACE(s.source);
+    ScratchDir dir{"zarim_cycles"};
+    Built built = build_example(s.source, dir.path);
+    EXPECT_EQ(built.status, 1);
+    const std::string module = std::string(s.message).substr(std::string(s.message).find("module ") + 7);
+    EXPECT_EQ(built.output, dir.path + "/program.jx:" + s.message +
+                                " (ERROR in Module `" + module.substr(0, module.find(':')) +
+                                "': detecting variables in a dependance cycle; build_example --equations writes its "
+                                "equations to " + dir.path + "/" + module.substr(0, module.find(':')) + ".cycle)\n");
+    EXPECT_FALSE(file_exists(dir.path + "/Par.jxc") || file_exists(dir.path + "/Loc.jxc"));
+  }
+  ScratchDir dir{"zarim_cycles"};
+  Built built = build_example(
+      "module Par:\nInput: C;\nOutput: O;\nloop {\n  {present C {pause} else {pause}} || {pause >> emit O}\n}\nend\n",
+      dir.path);
+  ASSERT_EQ(built.status, 0) << built.output;
+  EXPECT_EQ(jxc_trace(dir.path + "/Par.jxc", {"C=T", "", "C=T", ""}), (Trace{"O=B", "O=T", "O=T", "O=T"}));
+}
+
+}  // namespace
