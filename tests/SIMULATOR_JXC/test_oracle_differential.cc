@@ -24,7 +24,7 @@ const std::string kOracle = folder_of(__FILE__) + "../../../shared/oracle";
 
 // Programs that differ today, by number (generator seed 1), each reported in the log and not
 // failed; one that agrees says so in the log and should leave the list.
-const std::set<unsigned> kKnownDifferences = {45, 139, 183, 220};
+const std::set<unsigned> kKnownDifferences = {};
 
 // Runs the interpreter's command line on each dir/<base>.jx (module Top, inputs <base>.in)
 // within one interpreter process; its output goes to <base>.ref.

@@ -26,22 +26,7 @@ namespace {
 
 // Traces the tree gets wrong today: each is run, and its differences skip it instead of
 // failing; one that passes says so in the log and should leave the list.
-const std::set<std::string> kKnownFailing = {
-    "open/f1_mealy_before_start",
-    "open/f1_unemitted_callee_output",
-    "open/f1b_mealy_after_kill",
-    "open/f1b_unemitted_callee_output_local",
-    "open/f1c_mealy_unstarted_present",
-    "open/f1d_mealy_in_aut_state",
-    "open/f2_aut_final_loop",
-    "open/f2_noemit_lost_across_occurrences",
-    "open/f2b_noemit_false_lost",
-    "open/f2d_noemit_lost_in_doubled_loop",
-    "open/f3_local_shared_at_reentry",
-    "open/f3b_local_shared_doubled",
-    "u5/frame",
-    "u6/ctl",
-};
+const std::set<std::string> kKnownFailing = {};
 
 const std::string kRegress = folder_of(__FILE__) + "../../../shared/regress";
 

@@ -31,13 +31,8 @@
 
 namespace {
 
-// A fault the checks leave out until it is fixed: a valued output that a callee never emits
-// reads false alone and bottom in its caller (the caller may emit the signal it is renamed
-// onto, and the false of the callee's occurrences would clash with it). Unset, both checks
-// read false as bottom on those outputs.
-const bool kCompareSilentValuedOutputs = false;
-// Another: a pure output that a statement callee never emits reads false in its caller, but
-// bottom in the instant a strong abort kills the run ("strong abort { run M [C \ A, B1 \ B] }
+// A fault the checks leave out until it is fixed: a pure output that a statement callee
+// never emits reads false in its caller, but bottom in the instant a strong abort kills the run ("strong abort { run M [C \ A, B1 \ B] }
 // when C", M a pause): the abort masks every rail its body defines, and the run defines each
 // output it renames, where the body in its place never defines it and finalisation makes it
 // false. So does one the callee emits only where the caller never lets it run. Unset, the
@@ -174,13 +169,6 @@ class Callee {
                 !std::isalnum(static_cast<unsigned char>(b[at + o.size()]));
       if (!named) out.insert(o);
     }
-    return out;
-  }
-
-  std::set<std::string> silent_valued() {
-    std::set<std::string> out;
-    for (const std::string& o : silent())
-      if (std::find(io.vout.begin(), io.vout.end(), o) != io.vout.end()) out.insert(o);
     return out;
   }
 
@@ -615,7 +603,7 @@ TEST_P(RunsInContext, RenamedOutputsAreTheCalleesOwnReactionByReaction) {
             }
             return known[start] = s;
           };
-          std::set<std::string> silent = callee.silent(), silent_valued = callee.silent_valued();
+          std::set<std::string> silent = callee.silent();
           // Renamed onto the caller's outputs; one shown from a local is emitted by the caller.
           auto renamed = [](const Layer& l, const std::set<std::string>& outputs) {
             std::set<std::string> out;
@@ -626,7 +614,6 @@ TEST_P(RunsInContext, RenamedOutputsAreTheCalleesOwnReactionByReaction) {
           for (const Layer& l : layers) {
             process = in_layer(l, process, silent, inputs.size());
             silent = renamed(l, silent);
-            silent_valued = renamed(l, silent_valued);
           }
           Segment expected = process(0);
           if (b.status != 0) {
@@ -636,10 +623,6 @@ TEST_P(RunsInContext, RenamedOutputsAreTheCalleesOwnReactionByReaction) {
           Trace want, got = jxc_trace(dir.path + "/Top.jxc", top_inputs);
           for (std::string& r : got) r = written(parsed(r), top_outputs);
           for (const Reaction& r : expected.out) want.push_back(written(r, top_outputs));
-          if (!kCompareSilentValuedOutputs) {
-            want = false_as_bottom(want, silent_valued);
-            got = false_as_bottom(got, silent_valued);
-          }
           if (agree(want, got)) return 0;
           std::cerr << "inputs:   " << joined(top_inputs) << "\nexpected: " << joined(want) << "\nbuilt:    "
                     << joined(got) << "\n";
@@ -677,8 +660,8 @@ class Caller {
 
   Io io;
   std::string with_runs, inlined;  // the module Top
-  // Outputs renaming a valued output the callee never emits, and the pure outputs of runs.
-  std::set<std::string> silent_outputs, run_outputs;
+  // The pure outputs of runs.
+  std::set<std::string> run_outputs;
 
   Trace inputs(int reactions) {
     Trace t;
@@ -729,7 +712,6 @@ class Caller {
     valued.insert(valued.end(), s.valued.begin(), s.valued.end());
     for (const std::string& f : callee_.io.in) actual[f] = pick(pure);
     for (const std::string& f : callee_.io.vin) actual[f] = pick(valued);
-    const std::set<std::string> silent = callee_.silent();
     for (const std::string& f : callee_.io.out) {
       std::string l = free_local(s.pure);
       if (l.empty()) {
@@ -741,10 +723,7 @@ class Caller {
     }
     for (const std::string& f : callee_.io.vout) {
       std::string l = free_local(s.valued);
-      if (l.empty()) {
-        io.vout.push_back(l = f + std::to_string(k));
-        if (silent.count(f) != 0 && !kCompareSilentValuedOutputs) silent_outputs.insert(l);
-      }
+      if (l.empty()) io.vout.push_back(l = f + std::to_string(k));
       written_.insert(l);
       actual[f] = l;
     }
@@ -838,7 +817,7 @@ TEST_P(RunsInlined, CallerReactsAsWithTheCalleesBodyInPlaceOfItsRuns) {
           Trace got = jxc_trace(dir.path + "/Top.jxc", inputs);
           for (std::string& r : want) r = written(parsed(r), outputs);
           for (std::string& r : got) r = written(parsed(r), outputs);
-          std::set<std::string> absent = caller.silent_outputs;
+          std::set<std::string> absent;
           if (!kCompareNeverPresentRunOutputs)
             for (const std::string& o : caller.run_outputs)
               if (never_present(want, o) && never_present(got, o)) absent.insert(o);
