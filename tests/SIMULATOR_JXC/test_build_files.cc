@@ -32,6 +32,9 @@ const std::vector<std::string> kExampleFiles = {"Blink.jxc", "Valued.jxc", "zars
 
 std::string valued_source() { return valued_example_dir() + "valued.jx"; }
 
+// The value server and its user files, written all or none.
+bool in_server_group(const std::string& f) { return f != "Blink.jxc" && f != "Valued.jxc"; }
+
 // How a build runs: as the user uid unless it is -1; its output and errors into logs +
 // ".printed" and ".errors" (logs the folder written when empty); in a PID namespace of its own
 // when asked (as in a container that shares the folder).
@@ -112,9 +115,9 @@ bool make_socket(const std::string& path) {
   return made;
 }
 
-// A FIFO, a socket or a device at one output's name: that file (and the user file that goes
-// with it) is refused with its kind, without blocking; the others are written; the status is
-// 1 and the special file is left as it was.
+// A FIFO, a socket or a device at one output's name: that file (and the value server or user
+// files that go with it) is refused with its kind, without blocking; the others are written;
+// the status is 1 and the special file is left as it was.
 TEST(BuildFiles, AFileOfAnotherKindAtAnOutputsNameIsRefusedWithoutBlocking) {
   struct Case {
     const char* name;
@@ -139,7 +142,7 @@ TEST(BuildFiles, AFileOfAnotherKindAtAnOutputsNameIsRefusedWithoutBlocking) {
     EXPECT_TRUE(ended_with(b, 1)) << b.errors;
     for (const std::string& f : kExampleFiles) {
       const std::string path = out + "/" + f;
-      const bool partner = f.rfind("user_data_", 0) == 0 && std::string(c.name).rfind("user_data_", 0) == 0;
+      const bool partner = f != c.name && in_server_group(f) && in_server_group(c.name);
       if (f == c.name)
         EXPECT_NE(b.errors.find(said_not_written(path, c.why)), std::string::npos) << b.errors;
       else if (partner)
@@ -273,6 +276,58 @@ TEST(BuildFiles, ABuildInAnotherPidNamespaceLeavesALiveBuildsTemporaries) {
       EXPECT_EQ(read_file(out + "/" + name), read_file(ref + "/" + name)) << name;
 }
 
+// A user file completed by hand (the example's) is never replaced nor moved: three builds in a
+// row and two at once leave it as it is, each saying on one line where the new skeleton is, and
+// put the skeleton there; an unchanged skeleton beside it is replaced. A build that cannot
+// write the new skeleton there ends with status 1, says why, and leaves the user file, the
+// header and the value server as they were.
+TEST(BuildFiles, ACompletedUserFileSurvivesRepeatedAndConcurrentBuilds) {
+  ScratchDir scratch{"zarim_user_file"};
+  const std::string out = scratch.path + "/out", body = out + "/user_data_Valued.cc", beside = body + ".new";
+  Built b = build(valued_source(), out);
+  ASSERT_TRUE(ended_with(b, 0)) << b.errors;
+  const std::string skeleton = read_file(body), header = read_file(out + "/user_data_Valued.h");
+  const std::string completed = read_file(valued_example_dir() + "user_data_Valued.cc");
+  ASSERT_NE(completed, skeleton);
+  write_file(body, completed);
+  const std::string said = "File: " + body + " is not the skeleton this build writes: it is kept, and the new skeleton is " +
+                           beside + "\n";
+  for (int round = 0; round < 2; ++round) {
+    b = build(valued_source(), out);
+    EXPECT_TRUE(ended_with(b, 0)) << b.errors;
+    EXPECT_NE(b.errors.find(said), std::string::npos) << b.errors;
+    EXPECT_NE(b.errors.find("File: " + out + "/user_data_Valued.h already exists. File rewrited.\n"), std::string::npos);
+    EXPECT_NE(b.printed.find(beside + "\n"), std::string::npos) << b.printed;
+    EXPECT_EQ(read_file(body), completed);
+    EXPECT_EQ(read_file(beside), skeleton);
+  }
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE("two builds at once, round " + std::to_string(round));
+    How one, two;
+    one.logs = scratch.path + "/one";
+    two.logs = scratch.path + "/two";
+    const pid_t first = start_build(valued_source(), out, one), second = start_build(valued_source(), out, two);
+    const int first_status = wait_build(first), second_status = wait_build(second);
+    EXPECT_TRUE(WIFEXITED(first_status) && WEXITSTATUS(first_status) == 0) << read_file(one.logs + ".errors");
+    EXPECT_TRUE(WIFEXITED(second_status) && WEXITSTATUS(second_status) == 0) << read_file(two.logs + ".errors");
+    EXPECT_EQ(read_file(body), completed);
+    EXPECT_EQ(read_file(beside), skeleton);
+    EXPECT_EQ(read_file(out + "/user_data_Valued.h"), header);
+  }
+  EXPECT_TRUE(temporaries(out).empty());
+
+  ASSERT_EQ(unlink(beside.c_str()), 0);
+  ASSERT_EQ(mkdir(beside.c_str(), 0755), 0);
+  write_file(out + "/zars_Valued.cc", "old server");
+  b = build(valued_source(), out);
+  EXPECT_TRUE(ended_with(b, 1)) << b.errors;
+  EXPECT_NE(b.errors.find(said), std::string::npos) << b.errors;
+  EXPECT_NE(b.errors.find(said_not_written(beside, "Is a directory")), std::string::npos) << b.errors;
+  EXPECT_EQ(read_file(body), completed);
+  EXPECT_EQ(read_file(out + "/zars_Valued.cc"), "old server");
+  EXPECT_EQ(read_file(out + "/user_data_Valued.h"), header);
+}
+
 // A replaced file keeps its permission bits, no set-ID bit among them, when the writer owns it;
 // one of another user's (root replacing it) gets the default mode under the umask and becomes
 // the writer's.
@@ -341,7 +396,8 @@ TEST(BuildFiles, AModuleNameAsLongAsAFileNameIsWrittenAndRewritten) {
 }
 
 // Writable files in a folder that may not be written: each is refused saying that the folder
-// cannot be written, and left as it was. Root writes any folder: the build then runs as nobody.
+// cannot be written, and left as it was (a user file the user's, its new skeleton refused).
+// Root writes any folder: the build then runs as nobody.
 TEST(BuildFiles, AReadOnlyFolderIsNamedAsTheReason) {
   ScratchDir scratch{"zarim_readonly"};
   ASSERT_EQ(chmod(scratch.path.c_str(), 0755), 0);
@@ -365,7 +421,8 @@ TEST(BuildFiles, AReadOnlyFolderIsNamedAsTheReason) {
   EXPECT_TRUE(ended_with(b, 1)) << b.errors;
   EXPECT_EQ(b.printed, "");
   for (const std::string& f : kExampleFiles) {
-    EXPECT_NE(b.errors.find(said_not_written(out + "/" + f, "the folder " + out + " cannot be written (Permission denied)")),
+    const std::string refused = out + "/" + f + (f.rfind("user_data_", 0) == 0 ? ".new" : "");
+    EXPECT_NE(b.errors.find(said_not_written(refused, "the folder " + out + " cannot be written (Permission denied)")),
               std::string::npos)
         << b.errors;
     EXPECT_EQ(read_file(out + "/" + f), "old " + f);
