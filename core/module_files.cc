@@ -45,13 +45,15 @@ std::vector<std::string> Module::write_simulation_sources(bool server, bool user
     std::ostringstream header, body;
     SIMUL_JXC_put_user_files(header, body);
     const std::string stem = SimulationJxcDir + "/user_data_" + name;
-    for (const auto& [path, text] : {std::make_pair(stem + ".h", header.str()), std::make_pair(stem + ".cc", body.str())}) {
+    const std::pair<std::string, std::string> pair[] = {{stem + ".h", header.str()}, {stem + ".cc", body.str()}};
+    for (const auto& [path, text] : pair) {
       // A file the user completed stays where it is; the new skeleton goes beside it.
       const std::string to = user_file_destination(path, text);
       if (to != path)
         std::cerr << "File: " << path << " is not the skeleton this build writes: it is kept, and the new skeleton is "
                   << to << std::endl;
-      files.push_back({to, to, to == path ? OldFile::said_rewritten : OldFile::replaced, "Cannot open user data file:"});
+      const OldFile old = to == path ? OldFile::said_rewritten : OldFile::replaced;
+      files.push_back({to, to, old, "Cannot open user data file:"});
       texts.push_back(text);
     }
   }

@@ -290,13 +290,14 @@ TEST(BuildFiles, ACompletedUserFileSurvivesRepeatedAndConcurrentBuilds) {
   const std::string completed = read_file(valued_example_dir() + "user_data_Valued.cc");
   ASSERT_NE(completed, skeleton);
   write_file(body, completed);
-  const std::string said = "File: " + body + " is not the skeleton this build writes: it is kept, and the new skeleton is " +
-                           beside + "\n";
+  const std::string said =
+      "File: " + body + " is not the skeleton this build writes: it is kept, and the new skeleton is " + beside + "\n";
   for (int round = 0; round < 2; ++round) {
     b = build(valued_source(), out);
     EXPECT_TRUE(ended_with(b, 0)) << b.errors;
     EXPECT_NE(b.errors.find(said), std::string::npos) << b.errors;
-    EXPECT_NE(b.errors.find("File: " + out + "/user_data_Valued.h already exists. File rewrited.\n"), std::string::npos);
+    const std::string rewritten = "File: " + out + "/user_data_Valued.h already exists. File rewrited.\n";
+    EXPECT_NE(b.errors.find(rewritten), std::string::npos) << b.errors;
     EXPECT_NE(b.printed.find(beside + "\n"), std::string::npos) << b.printed;
     EXPECT_EQ(read_file(body), completed);
     EXPECT_EQ(read_file(beside), skeleton);

@@ -202,8 +202,9 @@ TEST_F(ModuleFilesTest, CompletedUserDataFilesAreKept) {
   testing::internal::CaptureStderr();
   m.save_user_data_code();
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "File: " + dir + "/user_data_M.h is not the skeleton this build writes: it is kept, and the new skeleton is " +
-                dir + "/user_data_M.h.new\n" + "File: " + dir + "/user_data_M.cc already exists. File rewrited.\n");
+            "File: " + dir + "/user_data_M.h is not the skeleton this build writes: it is kept, and the new " +
+                "skeleton is " + dir + "/user_data_M.h.new\n" + "File: " + dir +
+                "/user_data_M.cc already exists. File rewrited.\n");
   EXPECT_EQ(read_file(dir + "/user_data_M.h"), "completed header");
   EXPECT_EQ(read_file(dir + "/user_data_M.h.new").rfind("#ifndef  USER_DATA_M_H\n", 0), 0u);
   EXPECT_EQ(read_file(dir + "/user_data_M.cc"), skeleton);
