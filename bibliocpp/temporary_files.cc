@@ -6,6 +6,8 @@
 #include <limits.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -108,6 +110,17 @@ bool read_temporary_name(const std::string& name, std::string& stem, pid_t& pid)
 
 bool ended(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
 
+// Removes the temporary at path unless a process holds its lock (open_temporary): a writer in
+// another PID namespace, or on another host, is alive though its PID names no process here. A
+// file that cannot be opened, or whose lock cannot be taken for another reason, is left alone.
+void remove_unless_held(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlink(path.c_str());
+  ::close(fd);
+}
+
 // A temporary's name and its stem.
 typedef std::vector<std::pair<std::string, std::string>> Temporaries;
 
@@ -148,6 +161,40 @@ std::string temporary_name(const std::string& path, unsigned long n) {
 
 namespace {
 
+void lock(int fd) {
+  while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+  }
+}
+
+// Makes temporary (O_EXCL, mode 0666 less the umask) locked, with errno set on failure. Another
+// process removes a temporary only when it can take its lock, and does so holding it. Where the
+// folder allows, the file is made without a name, locked, then linked at its name, so that no
+// other process sees it unlocked. Otherwise it is locked once made: one that took the lock in
+// between has removed it, and the name counts as taken (EEXIST).
+int make_locked(const std::string& temporary) {
+  const std::string folder = split(temporary).first;
+  int fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  if (fd >= 0) {
+    lock(fd);
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0) return fd;
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    if (error == EEXIST) return -1;
+  }
+  fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return -1;
+  lock(fd);
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && st.st_nlink == 0) {
+    ::close(fd);
+    errno = EEXIST;
+    return -1;
+  }
+  return fd;
+}
+
 int register_slot(const std::string& temporary) {
   if (temporary.size() >= PATH_MAX) return -1;
   for (int k = 0; k < kSlots; ++k) {
@@ -176,7 +223,7 @@ int open_temporary(const std::string& temporary, int& slot) {
     for (;;) ::pause();  // the process ends with the handler's signal
   }
   slot = register_slot(temporary);  // before the file exists: the handler finds it
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  const int fd = make_locked(temporary);
   const int error = errno;
   if (fd < 0) {
     release_temporary(slot);
@@ -209,7 +256,7 @@ void remove_stale_temporaries(const std::string& path) {
       ++t;
       continue;
     }
-    ::unlink((folder + t->first).c_str());
+    remove_unless_held(folder + t->first);
     t = stale.erase(t);
   }
 }

@@ -11,7 +11,8 @@
 // file name (then the name is exactly that long).
 std::string temporary_name(const std::string& path, unsigned long n);
 
-// Makes temporary (open with O_EXCL, mode 0666 less the umask) and registers it for removal when
+// Makes temporary (open with O_EXCL, mode 0666 less the umask), locked (flock, exclusive) for as
+// long as a descriptor of it stays open, and registers it for removal when
 // this process ends by exit, SIGINT or SIGTERM (whose handlers are installed with the first
 // call where the signal's action is the default one, and end the process with the signal once
 // the temporaries are removed). Returns its descriptor, with errno set on failure (-1), and
@@ -25,8 +26,9 @@ int open_temporary(const std::string& temporary, int& slot);
 // removed.
 void release_temporary(int slot);
 
-// Removes the temporaries of path that a process that no longer exists left in its folder: the
-// folder is read once per process, the first time a temporary of it is asked for.
+// Removes the temporaries of path that a process that no longer exists left in its folder, each
+// only when its lock can be taken (the PID in a name may be that of a live writer in another PID
+// namespace): the folder is read once per process, the first time a temporary of it is asked for.
 void remove_stale_temporaries(const std::string& path);
 
 #endif

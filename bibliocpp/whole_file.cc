@@ -57,8 +57,9 @@ std::string kind_refused(mode_t mode) {
 }
 
 // Why path may not be replaced by a new file, or "" when it may (absent, a symbolic link, or a
-// regular file this process may write); mode gets a regular file's permission bits. Only
-// lstat and access look at path: nothing there is opened.
+// regular file this process may write); mode gets the permission bits of a regular file that
+// this process's user owns (keep_mode), no set-ID or sticky bit among them. Only lstat and
+// access look at path: nothing there is opened.
 std::string refusal(const std::string& path, mode_t& mode, bool& keep_mode) {
   struct stat st;
   keep_mode = false;
@@ -67,8 +68,8 @@ std::string refusal(const std::string& path, mode_t& mode, bool& keep_mode) {
   if (S_ISDIR(st.st_mode)) return std::strerror(EISDIR);
   if (!S_ISREG(st.st_mode)) return kind_refused(st.st_mode);
   if (::access(path.c_str(), W_OK) != 0) return std::strerror(errno);
-  mode = st.st_mode & 07777;
-  keep_mode = true;
+  mode = st.st_mode & 0777;
+  keep_mode = st.st_uid == ::geteuid();
   return "";
 }
 
@@ -104,11 +105,17 @@ whole_file::whole_file(const std::string& path) : path_(path), stream_(nullptr) 
     return;
   }
   if (keep_mode) (void)::fchmod(fd, mode);
+  holder_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
   buffer_ = new fd_buffer(fd);
   stream_.rdbuf(buffer_);
 }
 
 whole_file::~whole_file() { discard(); }
+
+void whole_file::release_holder() {
+  if (holder_ >= 0) ::close(holder_);
+  holder_ = -1;
+}
 
 bool whole_file::finish() {
   if (buffer_ == nullptr) {
@@ -140,6 +147,7 @@ bool whole_file::replace() {
   release_temporary(slot_);
   slot_ = -1;
   temporary_.clear();
+  release_holder();
   finished_ = false;
   return true;
 }
@@ -156,5 +164,6 @@ void whole_file::discard() {
     slot_ = -1;
     temporary_.clear();
   }
+  release_holder();
   finished_ = false;
 }

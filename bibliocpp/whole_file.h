@@ -34,10 +34,13 @@ class fd_buffer : public std::streambuf {
 // A file that replaces path only when it was written whole: the writes go to a temporary file
 // beside path (temporary_files.h), which takes path's name (a symbolic link there is itself
 // replaced, never the file it names) only once every write and the close succeeded. An existing
-// regular file passes its permission bits on; a directory, a FIFO, a device, a socket, or a file
-// this process may not write is refused without being opened. The temporary is removed when the
-// file is dropped unreplaced, and at exit, SIGINT or SIGTERM when the process ends before that;
-// the temporaries of path that an ended process left are removed before this one is made.
+// regular file that this process's user owns passes its permission bits (mode & 0777) on; any
+// other file is replaced by one of mode 0666 less the umask. A directory, a FIFO, a device, a
+// socket, or a file this process may not write is refused without being opened. The temporary
+// stays locked until it is renamed or removed; it is removed when the file is dropped
+// unreplaced, and at exit, SIGINT or SIGTERM when the process ends before that. The temporaries
+// of path that an ended process left, and that nobody holds locked, are removed before this one
+// is made.
 class whole_file {
  public:
   // Creates the temporary; is_open() tells whether that worked, why() why not (the errno of the
@@ -62,6 +65,7 @@ class whole_file {
   const std::string& why() const { return why_; }
 
  private:
+  void release_holder();
   std::string path_;
   std::string temporary_;
   std::string why_;
@@ -69,6 +73,7 @@ class whole_file {
   std::ostream stream_;
   bool finished_ = false;
   int slot_ = -1;  // of open_temporary
+  int holder_ = -1;  // a descriptor of the temporary that keeps its lock until rename or removal
 };
 
 #endif

@@ -2,9 +2,11 @@
 // and user-data writers and the target code generators.
 #include "gen_files.h"
 
+#include <errno.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
-#include <cstdio>
 #include <iostream>
 #include <memory>
 
@@ -22,11 +24,23 @@ bool exists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-// An existing file is renamed to path + ".bak" before the new one takes its name.
-void keep_backup(const std::string& path) {
-  std::string backup = path + ".bak";
-  if (std::rename(path.c_str(), backup.c_str()) != 0)
-    std::cerr << "Cannot keep a copy of " << path << " as " << backup << std::endl;
+// Whether path, followed when a link, is a regular file that holds text and nothing else.
+bool holds(const std::string& path, const std::string& text) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  bool same = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<size_t>(st.st_size) == text.size();
+  std::string read(text.size() + 1, '\0');
+  size_t got = 0;
+  while (same) {
+    const ssize_t n = ::read(fd, &read[got], read.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+    same = got <= text.size();
+  }
+  ::close(fd);
+  return same && got == text.size() && read.compare(0, got, text) == 0;
 }
 
 }  // namespace
@@ -39,6 +53,12 @@ std::string generated_file_name(const std::string& module_name, const std::strin
 }
 
 std::string in_output_dir(const std::string& name) { return Module::OutputDir + "/" + name; }
+
+std::string user_file_destination(const std::string& path, const std::string& text) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0 || (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))) return path;
+  return holds(path, text) ? path : path + ".new";
+}
 
 bool write_generated_files(const std::vector<GeneratedFile>& files,
                            const std::function<void(std::vector<std::ostream*>&)>& write) {
@@ -64,8 +84,7 @@ bool write_generated_files(const std::vector<GeneratedFile>& files,
       written = false;
     }
   for (size_t i = 0; written && i < files.size(); ++i) {
-    const bool existed = files[i].old != OldFile::replaced && exists(files[i].path);
-    if (existed && files[i].old == OldFile::kept_as_bak) keep_backup(files[i].path);
+    const bool existed = files[i].old == OldFile::said_rewritten && exists(files[i].path);
     if (!outputs[i]->replace()) {
       report("Cannot write output file: " + files[i].shown + ": " + outputs[i]->why());
       written = false;

@@ -16,10 +16,15 @@ std::string generated_file_name(const std::string& module_name, const std::strin
 // Module::OutputDir + "/" + name.
 std::string in_output_dir(const std::string& name);
 
-// What becomes of a file that the new one replaces: nothing is said; "File: " + path +
-// " already exists. File rewrited." is said on standard error once it is replaced; or that is
-// said and the old file is kept as path + ".bak" first.
-enum class OldFile { replaced, said_rewritten, kept_as_bak };
+// What becomes of a file that the new one replaces: nothing is said; or "File: " + path +
+// " already exists. File rewrited." is said on standard error once it is replaced.
+enum class OldFile { replaced, said_rewritten };
+
+// Where a new text of a file that the user completes by hand goes: path when nothing is there,
+// when the file there holds that very text, or when it is neither a regular file nor a symbolic
+// link (writing it is then refused); otherwise path + ".new", the file at path being the user's,
+// which is neither replaced nor moved.
+std::string user_file_destination(const std::string& path, const std::string& text);
 
 // One file of a writer: the path written, the name its messages give, what becomes of a file
 // it replaces, and the text before that name when the file cannot be opened.

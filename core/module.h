@@ -204,9 +204,14 @@ class Module {
   // ----- generated simulation files -----
   // SimulationJxcDir/zars_<name>.cc through SIMUL_JXC_put.
   void save_zars_code();
-  // SimulationJxcDir/user_data_<name>.h and .cc through SIMUL_JXC_put_user_files; when
-  // both are written, an existing file is first renamed to the same path + ".bak".
+  // SimulationJxcDir/user_data_<name>.h and .cc through SIMUL_JXC_put_user_files, both or
+  // neither. An existing file whose text is not the new skeleton is the user's: it is neither
+  // replaced nor moved, the new skeleton goes to its path + ".new" and one line on standard
+  // error says so (user_file_destination, gen_files.h).
   void save_user_data_code();
+  // The value server and its user-data pair as one group, all three written or none (as the
+  // two above); returns the paths written to, server, header and body.
+  std::vector<std::string> save_value_server_files();
   // Writes SimulationDir + name + ".blif" (finalising first when needed) and, when it was
   // written, runs "blif_simul <path>" through the shell, the path quoted.
   void simulate();
@@ -358,6 +363,9 @@ class Module {
   std::map<std::string, MachineWires> machine_definitions;
 
  private:
+  // The value server (with server) and the user-data pair (with user_data) written as one
+  // group; the paths written to.
+  std::vector<std::string> write_simulation_sources(bool server, bool user_data);
   // compile and finalize, run on a deep stack by the public ones.
   void compile_body();
   void finalize_body(int keep_rtl);

@@ -4,7 +4,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "compilation.h"
 #include "gen_files.h"
@@ -28,20 +31,45 @@ std::string shell_quote(const std::string& s) {
 
 }  // namespace
 
-void Module::save_zars_code() {
-  std::string path = SimulationJxcDir + "/zars_" + name + ".cc";
-  write_generated_files({{path, path, OldFile::replaced, "Cannot open zars file:"}},
-                        [&](std::vector<std::ostream*>& out) { SIMUL_JXC_put(*out[0]); });
+std::vector<std::string> Module::write_simulation_sources(bool server, bool user_data) {
+  std::vector<GeneratedFile> files;
+  std::vector<std::string> texts;
+  if (server) {
+    const std::string path = SimulationJxcDir + "/zars_" + name + ".cc";
+    std::ostringstream text;
+    SIMUL_JXC_put(text);
+    files.push_back({path, path, OldFile::replaced, "Cannot open zars file:"});
+    texts.push_back(text.str());
+  }
+  if (user_data) {
+    std::ostringstream header, body;
+    SIMUL_JXC_put_user_files(header, body);
+    const std::string stem = SimulationJxcDir + "/user_data_" + name;
+    const std::pair<std::string, std::string> pair[] = {{stem + ".h", header.str()}, {stem + ".cc", body.str()}};
+    for (const auto& [path, text] : pair) {
+      // A file the user completed stays where it is; the new skeleton goes beside it.
+      const std::string to = user_file_destination(path, text);
+      if (to != path)
+        std::cerr << "File: " << path << " is not the skeleton this build writes: it is kept, and the new skeleton is "
+                  << to << std::endl;
+      const OldFile old = to == path ? OldFile::said_rewritten : OldFile::replaced;
+      files.push_back({to, to, old, "Cannot open user data file:"});
+      texts.push_back(text);
+    }
+  }
+  write_generated_files(files, [&](std::vector<std::ostream*>& out) {
+    for (size_t i = 0; i < out.size(); ++i) *out[i] << texts[i];
+  });
+  std::vector<std::string> paths;
+  for (const GeneratedFile& f : files) paths.push_back(f.path);
+  return paths;
 }
 
-void Module::save_user_data_code() {
-  std::string header = SimulationJxcDir + "/user_data_" + name + ".h";
-  std::string body = SimulationJxcDir + "/user_data_" + name + ".cc";
-  // The user completes these files: an existing one is kept as <path>.bak.
-  const char* refusal = "Cannot open user data file:";
-  write_generated_files({{header, header, OldFile::kept_as_bak, refusal}, {body, body, OldFile::kept_as_bak, refusal}},
-                        [&](std::vector<std::ostream*>& out) { SIMUL_JXC_put_user_files(*out[0], *out[1]); });
-}
+void Module::save_zars_code() { write_simulation_sources(true, false); }
+
+void Module::save_user_data_code() { write_simulation_sources(false, true); }
+
+std::vector<std::string> Module::save_value_server_files() { return write_simulation_sources(true, true); }
 
 void Module::simulate() {
   if (compilation == nullptr) throw IllegalOperationException("Simulation requires compilation", nullptr);

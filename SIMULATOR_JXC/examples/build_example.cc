@@ -1,9 +1,10 @@
 // Builds the examples: reads a Jexa source, compiles every one of its modules, then
 // finalises each and saves it as <dir>/<module>.jxc (a module run by another is included as
 // compiled, so none is finalised before all are compiled); a module with data bindings also gets its value server
-// zars_<module>.cc and its user-data skeleton user_data_<module>.{h,cc} in dir (an existing
-// user file is kept as .bak). dir is created when missing. The tool chain's option flags
-// stay unset.
+// zars_<module>.cc and its user-data skeleton user_data_<module>.{h,cc} in dir, the three
+// written all or none (a user file whose text is not the new skeleton is kept, the skeleton
+// written to its name + ".new" and said so on standard error). dir is created when missing.
+// The tool chain's option flags stay unset.
 //
 //   build_example [--equations] <source.jx> <dir>
 //
@@ -67,11 +68,11 @@ std::string why_not_written(const std::string& path) {
   return "";
 }
 
-// Runs write, which writes the files paths, all or none; prints each path written and says
-// why of each other one. True when all were written.
-bool write_files(const std::vector<std::string>& paths, const std::function<void()>& write) {
+// Runs write, which writes files all or none and returns their paths; prints each path written
+// and says why of each other one. True when all were written.
+bool write_files(const std::function<std::vector<std::string>()>& write) {
   flush_shown();
-  write();
+  const std::vector<std::string> paths = write();
   std::vector<std::string> why;
   std::string refused;
   for (const std::string& path : paths) {
@@ -127,13 +128,12 @@ void compile(Module* m) {
 }
 
 bool write(Module* m, const std::string& dir) {
-  const std::string stem = dir + "/";
-  bool ok = write_files({stem + m->getName() + ".jxc"}, [m] { m->save(); });
+  const bool ok = write_files([m, &dir] {
+    m->save();
+    return std::vector<std::string>{dir + "/" + m->getName() + ".jxc"};
+  });
   if (m->data_table == nullptr) return ok;
-  ok = write_files({stem + "zars_" + m->getName() + ".cc"}, [m] { m->save_zars_code(); }) && ok;
-  return write_files({stem + "user_data_" + m->getName() + ".h", stem + "user_data_" + m->getName() + ".cc"},
-                     [m] { m->save_user_data_code(); }) &&
-         ok;
+  return write_files([m] { return m->save_value_server_files(); }) && ok;
 }
 
 }  // namespace

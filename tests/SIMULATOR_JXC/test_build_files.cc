@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -31,20 +32,37 @@ const std::vector<std::string> kExampleFiles = {"Blink.jxc", "Valued.jxc", "zars
 
 std::string valued_source() { return valued_example_dir() + "valued.jx"; }
 
-// build_example source out in a child, its output and errors into out + ".printed" and
-// ".errors"; as the user uid unless it is -1. SIGALRM ends it after 60 s: a build that blocks
-// ends the test.
-pid_t start_build(const std::string& source, const std::string& out, uid_t uid = static_cast<uid_t>(-1)) {
-  const std::string printed = out + ".printed", errors = out + ".errors";
+// The value server and its user files, written all or none.
+bool in_server_group(const std::string& f) { return f != "Blink.jxc" && f != "Valued.jxc"; }
+
+// How a build runs: as the user uid unless it is -1; its output and errors into logs +
+// ".printed" and ".errors" (logs the folder written when empty); in a PID namespace of its own
+// when asked (as in a container that shares the folder).
+struct How {
+  uid_t uid = static_cast<uid_t>(-1);
+  std::string logs;
+  bool own_pid_namespace = false;
+};
+
+// build_example source out in a child. SIGALRM ends it after 60 s: a build that blocks ends the
+// test.
+pid_t start_build(const std::string& source, const std::string& out, const How& how = How()) {
+  const std::string logs = how.logs.empty() ? out : how.logs;
+  const std::string printed = logs + ".printed", errors = logs + ".errors";
   pid_t pid = fork();
   if (pid != 0) return pid;
   int o = open(printed.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
   int e = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
   if (o < 0 || e < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0) _exit(126);
-  if (uid != static_cast<uid_t>(-1) && (setgroups(0, nullptr) != 0 || setgid(uid) != 0 || setuid(uid) != 0))
+  if (how.uid != static_cast<uid_t>(-1) &&
+      (setgroups(0, nullptr) != 0 || setgid(how.uid) != 0 || setuid(how.uid) != 0))
     _exit(126);
   alarm(60);
-  execl(ZARIM_BUILD_EXAMPLE, "build_example", source.c_str(), out.c_str(), static_cast<char*>(nullptr));
+  if (how.own_pid_namespace)
+    execlp("unshare", "unshare", "--pid", "--fork", "--kill-child", ZARIM_BUILD_EXAMPLE, source.c_str(), out.c_str(),
+           static_cast<char*>(nullptr));
+  else
+    execl(ZARIM_BUILD_EXAMPLE, "build_example", source.c_str(), out.c_str(), static_cast<char*>(nullptr));
   _exit(127);
 }
 
@@ -60,9 +78,10 @@ struct Built {
   std::string printed, errors;
 };
 
-Built build(const std::string& source, const std::string& out, uid_t uid = static_cast<uid_t>(-1)) {
-  const int status = wait_build(start_build(source, out, uid));
-  return {status, read_file(out + ".printed"), read_file(out + ".errors")};
+Built build(const std::string& source, const std::string& out, const How& how = How()) {
+  const int status = wait_build(start_build(source, out, how));
+  const std::string logs = how.logs.empty() ? out : how.logs;
+  return {status, read_file(logs + ".printed"), read_file(logs + ".errors")};
 }
 
 bool ended_with(const Built& b, int code) { return WIFEXITED(b.status) && WEXITSTATUS(b.status) == code; }
@@ -96,9 +115,9 @@ bool make_socket(const std::string& path) {
   return made;
 }
 
-// A FIFO, a socket or a device at one output's name: that file (and the user file that goes
-// with it) is refused with its kind, without blocking; the others are written; the status is
-// 1 and the special file is left as it was.
+// A FIFO, a socket or a device at one output's name: that file (and the value server or user
+// files that go with it) is refused with its kind, without blocking; the others are written;
+// the status is 1 and the special file is left as it was.
 TEST(BuildFiles, AFileOfAnotherKindAtAnOutputsNameIsRefusedWithoutBlocking) {
   struct Case {
     const char* name;
@@ -123,7 +142,7 @@ TEST(BuildFiles, AFileOfAnotherKindAtAnOutputsNameIsRefusedWithoutBlocking) {
     EXPECT_TRUE(ended_with(b, 1)) << b.errors;
     for (const std::string& f : kExampleFiles) {
       const std::string path = out + "/" + f;
-      const bool partner = f.rfind("user_data_", 0) == 0 && std::string(c.name).rfind("user_data_", 0) == 0;
+      const bool partner = f != c.name && in_server_group(f) && in_server_group(c.name);
       if (f == c.name)
         EXPECT_NE(b.errors.find(said_not_written(path, c.why)), std::string::npos) << b.errors;
       else if (partner)
@@ -185,7 +204,8 @@ pid_t stopped_while_writing(const std::string& source, const std::string& out) {
 
 // SIGINT or SIGTERM while build_example writes: it ends with that signal and leaves no
 // temporary. SIGKILL leaves its temporaries; the next run removes them and keeps those of a
-// process that still runs and those of other names.
+// process that still runs, those of other names, and one named with the killed PID that a
+// process holds locked (a writer in another PID namespace).
 TEST(BuildFiles, ASignalDuringTheWritesLeavesNoTemporary) {
   ScratchDir scratch{"zarim_signal"};
   const std::string source = scratch.path + "/many.jx";
@@ -211,11 +231,139 @@ TEST(BuildFiles, ASignalDuringTheWritesLeavesNoTemporary) {
     ASSERT_FALSE(left.empty());
     const std::string live = "V1.jxc." + std::to_string(getpid()) + ".1.tmp";
     const std::string other = "Other.jxc." + std::to_string(pid) + ".1.tmp";
+    const std::string held = "V2.jxc." + std::to_string(pid) + ".999.tmp";
     write_file(out + "/" + live, "");
     write_file(out + "/" + other, "");
+    write_file(out + "/" + held, "");
+    const int lock = open((out + "/" + held).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(flock(lock, LOCK_EX), 0);
     const Built b = build(source, out);
+    close(lock);
     EXPECT_TRUE(ended_with(b, 0)) << b.errors;
-    EXPECT_EQ(temporaries(out), (std::set<std::string>{live, other}));
+    EXPECT_EQ(temporaries(out), (std::set<std::string>{live, other, held}));
+  }
+}
+
+// A build in a PID namespace of its own, where the PID in a live build's temporaries names no
+// process, while that build is stopped amid its writes: it leaves those temporaries, and both
+// builds end with status 0 and every file whole.
+TEST(BuildFiles, ABuildInAnotherPidNamespaceLeavesALiveBuildsTemporaries) {
+  if (std::system("unshare --pid --fork true 2>/dev/null") != 0) GTEST_SKIP() << "no PID namespace can be made here";
+  ScratchDir scratch{"zarim_namespace"};
+  const std::string source = scratch.path + "/many.jx", ref = scratch.path + "/ref";
+  write_file(source, many_valued_modules(20));
+  ASSERT_TRUE(ended_with(build(source, ref), 0));
+  const std::string out = scratch.path + "/out";
+  pid_t first = -1;
+  for (int attempt = 0; attempt < 5 && first < 0; ++attempt) {
+    ASSERT_EQ(std::system(("rm -rf '" + out + "' && mkdir '" + out + "'").c_str()), 0);
+    first = stopped_while_writing(source, out);
+  }
+  ASSERT_GT(first, 0) << "no temporary seen";
+  const std::set<std::string> live = temporaries(out);
+  How elsewhere;
+  elsewhere.logs = scratch.path + "/second";
+  elsewhere.own_pid_namespace = true;
+  const Built second = build(source, out, elsewhere);
+  EXPECT_TRUE(ended_with(second, 0)) << second.errors;
+  for (const std::string& t : live) EXPECT_TRUE(temporaries(out).count(t) != 0) << t << " removed";
+  kill(first, SIGCONT);
+  const int status = wait_build(first);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << read_file(out + ".errors");
+  EXPECT_TRUE(temporaries(out).empty());
+  for (int k = 0; k < 20; ++k)
+    for (const std::string& name : {"V" + std::to_string(k) + ".jxc", "zars_V" + std::to_string(k) + ".cc"})
+      EXPECT_EQ(read_file(out + "/" + name), read_file(ref + "/" + name)) << name;
+}
+
+// A user file completed by hand (the example's) is never replaced nor moved: three builds in a
+// row and two at once leave it as it is, each saying on one line where the new skeleton is, and
+// put the skeleton there; an unchanged skeleton beside it is replaced. A build that cannot
+// write the new skeleton there ends with status 1, says why, and leaves the user file, the
+// header and the value server as they were.
+TEST(BuildFiles, ACompletedUserFileSurvivesRepeatedAndConcurrentBuilds) {
+  ScratchDir scratch{"zarim_user_file"};
+  const std::string out = scratch.path + "/out", body = out + "/user_data_Valued.cc", beside = body + ".new";
+  Built b = build(valued_source(), out);
+  ASSERT_TRUE(ended_with(b, 0)) << b.errors;
+  const std::string skeleton = read_file(body), header = read_file(out + "/user_data_Valued.h");
+  const std::string completed = read_file(valued_example_dir() + "user_data_Valued.cc");
+  ASSERT_NE(completed, skeleton);
+  write_file(body, completed);
+  const std::string said =
+      "File: " + body + " is not the skeleton this build writes: it is kept, and the new skeleton is " + beside + "\n";
+  for (int round = 0; round < 2; ++round) {
+    b = build(valued_source(), out);
+    EXPECT_TRUE(ended_with(b, 0)) << b.errors;
+    EXPECT_NE(b.errors.find(said), std::string::npos) << b.errors;
+    const std::string rewritten = "File: " + out + "/user_data_Valued.h already exists. File rewrited.\n";
+    EXPECT_NE(b.errors.find(rewritten), std::string::npos) << b.errors;
+    EXPECT_NE(b.printed.find(beside + "\n"), std::string::npos) << b.printed;
+    EXPECT_EQ(read_file(body), completed);
+    EXPECT_EQ(read_file(beside), skeleton);
+  }
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE("two builds at once, round " + std::to_string(round));
+    How one, two;
+    one.logs = scratch.path + "/one";
+    two.logs = scratch.path + "/two";
+    const pid_t first = start_build(valued_source(), out, one), second = start_build(valued_source(), out, two);
+    const int first_status = wait_build(first), second_status = wait_build(second);
+    EXPECT_TRUE(WIFEXITED(first_status) && WEXITSTATUS(first_status) == 0) << read_file(one.logs + ".errors");
+    EXPECT_TRUE(WIFEXITED(second_status) && WEXITSTATUS(second_status) == 0) << read_file(two.logs + ".errors");
+    EXPECT_EQ(read_file(body), completed);
+    EXPECT_EQ(read_file(beside), skeleton);
+    EXPECT_EQ(read_file(out + "/user_data_Valued.h"), header);
+  }
+  EXPECT_TRUE(temporaries(out).empty());
+
+  ASSERT_EQ(unlink(beside.c_str()), 0);
+  ASSERT_EQ(mkdir(beside.c_str(), 0755), 0);
+  write_file(out + "/zars_Valued.cc", "old server");
+  b = build(valued_source(), out);
+  EXPECT_TRUE(ended_with(b, 1)) << b.errors;
+  EXPECT_NE(b.errors.find(said), std::string::npos) << b.errors;
+  EXPECT_NE(b.errors.find(said_not_written(beside, "Is a directory")), std::string::npos) << b.errors;
+  EXPECT_EQ(read_file(body), completed);
+  EXPECT_EQ(read_file(out + "/zars_Valued.cc"), "old server");
+  EXPECT_EQ(read_file(out + "/user_data_Valued.h"), header);
+}
+
+// A replaced file keeps its permission bits, no set-ID bit among them, when the writer owns it;
+// one of another user's (root replacing it) gets the default mode under the umask and becomes
+// the writer's.
+TEST(BuildFiles, AReplacedFileKeepsOnlyTheWritersPermissionBits) {
+  ScratchDir scratch{"zarim_modes"};
+  const std::string out = scratch.path + "/out";
+  ASSERT_EQ(mkdir(out.c_str(), 0755), 0);
+  const mode_t mask = umask(0);
+  umask(mask);
+  struct Case {
+    const char* name;
+    mode_t mode;
+    bool others;  // owned by another user (only root can make it so)
+    mode_t after;
+  };
+  std::vector<Case> cases = {{"Valued.jxc", 06777, false, 0777}, {"zars_Valued.cc", 04750, false, 0750}};
+  if (geteuid() == 0) {
+    cases.push_back({"Blink.jxc", 06755, true, 0666 & ~mask});
+    cases[1] = {"zars_Valued.cc", 04777, true, 0666 & ~mask};
+  }
+  for (const Case& c : cases) {
+    const std::string path = out + "/" + c.name;
+    write_file(path, "old");
+    if (c.others) {
+      ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+    }
+    ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+  }
+  const Built b = build(valued_source(), out);
+  EXPECT_TRUE(ended_with(b, 0)) << b.errors;
+  for (const Case& c : cases) {
+    struct stat st;
+    ASSERT_EQ(stat((out + "/" + c.name).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.after) << c.name;
+    EXPECT_EQ(st.st_uid, geteuid()) << c.name;
   }
 }
 
@@ -249,7 +397,8 @@ TEST(BuildFiles, AModuleNameAsLongAsAFileNameIsWrittenAndRewritten) {
 }
 
 // Writable files in a folder that may not be written: each is refused saying that the folder
-// cannot be written, and left as it was. Root writes any folder: the build then runs as nobody.
+// cannot be written, and left as it was (a user file the user's, its new skeleton refused).
+// Root writes any folder: the build then runs as nobody.
 TEST(BuildFiles, AReadOnlyFolderIsNamedAsTheReason) {
   ScratchDir scratch{"zarim_readonly"};
   ASSERT_EQ(chmod(scratch.path.c_str(), 0755), 0);
@@ -264,14 +413,17 @@ TEST(BuildFiles, AReadOnlyFolderIsNamedAsTheReason) {
   if (as == static_cast<uid_t>(-1)) {
     ASSERT_EQ(chmod(out.c_str(), 0555), 0);
   }
-  const Built b = build(source, out, as);
+  How how;
+  how.uid = as;
+  const Built b = build(source, out, how);
   if (WIFEXITED(b.status) && WEXITSTATUS(b.status) >= 126) {
     GTEST_SKIP() << "build_example cannot be run as user " << as << " here (status " << WEXITSTATUS(b.status) << ")";
   }
   EXPECT_TRUE(ended_with(b, 1)) << b.errors;
   EXPECT_EQ(b.printed, "");
   for (const std::string& f : kExampleFiles) {
-    EXPECT_NE(b.errors.find(said_not_written(out + "/" + f, "the folder " + out + " cannot be written (Permission denied)")),
+    const std::string refused = out + "/" + f + (f.rfind("user_data_", 0) == 0 ? ".new" : "");
+    EXPECT_NE(b.errors.find(said_not_written(refused, "the folder " + out + " cannot be written (Permission denied)")),
               std::string::npos)
         << b.errors;
     EXPECT_EQ(read_file(out + "/" + f), "old " + f);

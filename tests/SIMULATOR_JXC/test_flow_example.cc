@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <string>
 #include <thread>
@@ -147,10 +148,12 @@ std::set<std::string> entries(const std::string& dir) {
   return names;
 }
 
-// build_example into a tmpfs left with 0 to 40 KB free, over older texts of its five files: each
-// file is either whole and printed (an older user file kept as .bak) or left as it was and
-// named with the reason on standard error; the status is 1 when any is not written; no
-// temporary is left beside them.
+// build_example into a tmpfs left with 0 to 40 KB free, over older texts of its files, the
+// header an unchanged skeleton and the user-data body completed by the user: each file is
+// either whole and printed or left as it was and named with the reason on standard error; the
+// value server, the header and the body's new skeleton (beside the user's body, which stays)
+// are written all three or none; the status is 1 when any is not written; no temporary is
+// left beside them.
 TEST(ExampleBuilder, AFullDiskLeavesEachFileWholeOrAsItWas) {
   SmallTmpfs disk(128);
   if (!disk.mounted()) GTEST_SKIP() << disk.why;
@@ -158,51 +161,65 @@ TEST(ExampleBuilder, AFullDiskLeavesEachFileWholeOrAsItWas) {
   const std::string ref = scratch.path + "/ref", out = disk.path + "/out";
   const std::string run = std::string("'") + ZARIM_BUILD_EXAMPLE + "' '" + valued_example_dir() + "valued.jx' ";
   ASSERT_EQ(std::system((run + "'" + ref + "' >/dev/null 2>&1").c_str()), 0);
+  // Each file written and the file of ref it holds once written.
+  const std::vector<std::pair<std::string, std::string>> targets = {
+      {"Blink.jxc", "Blink.jxc"},
+      {"Valued.jxc", "Valued.jxc"},
+      {"zars_Valued.cc", "zars_Valued.cc"},
+      {"user_data_Valued.h", "user_data_Valued.h"},
+      {"user_data_Valued.cc.new", "user_data_Valued.cc"}};
+  const std::string completed = "completed user_data_Valued.cc";
   std::set<size_t> written_counts;
   for (long free_kb = 0; free_kb <= 40; free_kb += 4) {
     SCOPED_TRACE("free KB " + std::to_string(free_kb));
     ASSERT_EQ(std::system(("rm -rf '" + out + "' '" + disk.path + "/fill'").c_str()), 0);
     ASSERT_EQ(mkdir(out.c_str(), 0755), 0);
-    for (const std::string& f : kExampleFiles) write_file(out + "/" + f, "old " + f);
+    std::map<std::string, std::string> before;
+    for (const char* f : {"Blink.jxc", "Valued.jxc", "zars_Valued.cc"}) before[f] = std::string("old ") + f;
+    before["user_data_Valued.h"] = read_file(ref + "/user_data_Valued.h");
+    before["user_data_Valued.cc"] = completed;
+    for (const auto& [f, text] : before) write_file(out + "/" + f, text);
     disk.fill_leaving(free_kb);
     const int status = std::system((run + "'" + out + "' >'" + scratch.path + "/printed' 2>'" + scratch.path +
                                     "/errors'").c_str());
     const std::string printed = read_file(scratch.path + "/printed"), errors = read_file(scratch.path + "/errors");
-    std::set<std::string> expected_entries;
-    size_t written = 0;
-    for (const std::string& f : kExampleFiles) {
+    std::set<std::string> expected_entries = {"user_data_Valued.cc"};
+    size_t written = 0, group = 0;
+    for (const auto& [f, from] : targets) {
       const std::string path = out + "/" + f;
-      expected_entries.insert(f);
+      const bool in_group = f != "Blink.jxc" && f != "Valued.jxc";
       if (printed.find(path + "\n") != std::string::npos) {
         ++written;
-        EXPECT_EQ(read_file(path), read_file(ref + "/" + f)) << f;
-        if (!is_user_file(f)) continue;
-        EXPECT_EQ(read_file(path + ".bak"), "old " + f);
-        expected_entries.insert(f + ".bak");
-      } else {
-        EXPECT_EQ(read_file(path), "old " + f);
-        // The user files are written both or neither.
-        const std::string line = "build_example: " + path + " not written: ";
-        const std::string partner = out + "/user_data_Valued." + (f == "user_data_Valued.h" ? "cc" : "h");
-        auto said = [&](const std::string& why) { return errors.find(line + why + "\n") != std::string::npos; };
-        EXPECT_TRUE(said("No space left on device") ||
-                    (is_user_file(f) && said("it goes with " + partner + ", which could not be written")))
-            << f << "\n" << errors;
+        group += in_group;
+        EXPECT_EQ(read_file(path), read_file(ref + "/" + from)) << f;
+        expected_entries.insert(f);
+        continue;
       }
+      if (before.count(f) != 0) {
+        EXPECT_EQ(read_file(path), before[f]) << f;
+        expected_entries.insert(f);
+      }
+      const std::string line = "build_example: " + path + " not written: ";
+      EXPECT_TRUE(errors.find(line + "No space left on device\n") != std::string::npos ||
+                  (in_group && errors.find(line + "it goes with " + out + "/") != std::string::npos))
+          << f << "\n" << errors;
     }
+    EXPECT_TRUE(group == 0 || group == 3) << errors;
+    EXPECT_EQ(read_file(out + "/user_data_Valued.cc"), completed);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), written == kExampleFiles.size() ? 0 : 1) << errors;
+    EXPECT_EQ(WEXITSTATUS(status), written == targets.size() ? 0 : 1) << errors;
     EXPECT_EQ(entries(out), expected_entries);
     written_counts.insert(written);
   }
   // From nothing written to everything, through files written and files refused side by side.
   EXPECT_EQ(*written_counts.begin(), 0u);
-  EXPECT_EQ(*written_counts.rbegin(), kExampleFiles.size());
+  EXPECT_EQ(*written_counts.rbegin(), targets.size());
   EXPECT_GE(written_counts.size(), 3u);
 }
 
 // Outputs named by symbolic links: each link is replaced by the new file and the file it named
-// is left as it was (a user file's link is kept as its .bak).
+// is left as it was; a link to a user file that is not the skeleton is kept, the skeleton
+// written beside it.
 TEST(ExampleBuilder, ReplacesALinkAndLeavesTheFileItNames) {
   ScratchDir scratch{"zarim_links"};
   const std::string ref = scratch.path + "/ref", out = scratch.path + "/out", kept = scratch.path + "/kept";
@@ -217,13 +234,14 @@ TEST(ExampleBuilder, ReplacesALinkAndLeavesTheFileItNames) {
   ASSERT_EQ(std::system((run + "'" + out + "' >/dev/null 2>'" + scratch.path + "/errors'").c_str()), 0)
       << read_file(scratch.path + "/errors");
   for (const std::string& f : kExampleFiles) {
+    const std::string written = out + "/" + f + (is_user_file(f) ? ".new" : "");
     struct stat st;
-    ASSERT_EQ(lstat((out + "/" + f).c_str(), &st), 0);
+    ASSERT_EQ(lstat(written.c_str(), &st), 0);
     EXPECT_TRUE(S_ISREG(st.st_mode)) << f;
-    EXPECT_EQ(read_file(out + "/" + f), read_file(ref + "/" + f)) << f;
+    EXPECT_EQ(read_file(written), read_file(ref + "/" + f)) << f;
     EXPECT_EQ(read_file(kept + "/" + f), "kept " + f);
     if (is_user_file(f)) {
-      EXPECT_EQ(lstat((out + "/" + f + ".bak").c_str(), &st), 0);
+      EXPECT_EQ(lstat((out + "/" + f).c_str(), &st), 0);
       EXPECT_TRUE(S_ISLNK(st.st_mode));
     }
   }

@@ -177,7 +177,6 @@ TEST_F(ModuleFilesTest, GeneratedFileNamesAndOpenFailures) {
   m.save_user_data_code();
   EXPECT_TRUE(file_exists(dir + "/user_data_M.h"));
   EXPECT_TRUE(file_exists(dir + "/user_data_M.cc"));
-  EXPECT_FALSE(file_exists(dir + "/user_data_M.h.bak"));
 
   Module::SimulationJxcDir = dir + "/no/such";
   testing::internal::CaptureStderr();
@@ -191,20 +190,25 @@ TEST_F(ModuleFilesTest, GeneratedFileNamesAndOpenFailures) {
   EXPECT_EQ(boxes, (std::vector<std::string>{zars, h, cc}));
 }
 
-TEST_F(ModuleFilesTest, UserDataFilesAreKeptAsBackups) {
+// A completed user file stays as it is, its new skeleton beside it and said so; an unchanged
+// skeleton is replaced, said to be rewritten.
+TEST_F(ModuleFilesTest, CompletedUserDataFilesAreKept) {
   ServerTables tables(false, false);
   Module m("M");
   Module::SimulationJxcDir = dir;
+  m.save_user_data_code();
+  const std::string skeleton = read_file(dir + "/user_data_M.cc");
   write_file(dir + "/user_data_M.h", "completed header");
-  write_file(dir + "/user_data_M.cc", "completed body");
   testing::internal::CaptureStderr();
   m.save_user_data_code();
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "File: " + dir + "/user_data_M.h already exists. File rewrited.\n" + "File: " + dir +
+            "File: " + dir + "/user_data_M.h is not the skeleton this build writes: it is kept, and the new " +
+                "skeleton is " + dir + "/user_data_M.h.new\n" + "File: " + dir +
                 "/user_data_M.cc already exists. File rewrited.\n");
-  EXPECT_EQ(read_file(dir + "/user_data_M.h.bak"), "completed header");
-  EXPECT_EQ(read_file(dir + "/user_data_M.cc.bak"), "completed body");
-  EXPECT_EQ(read_file(dir + "/user_data_M.h").rfind("#ifndef  USER_DATA_M_H\n", 0), 0u);
+  EXPECT_EQ(read_file(dir + "/user_data_M.h"), "completed header");
+  EXPECT_EQ(read_file(dir + "/user_data_M.h.new").rfind("#ifndef  USER_DATA_M_H\n", 0), 0u);
+  EXPECT_EQ(read_file(dir + "/user_data_M.cc"), skeleton);
+  EXPECT_FALSE(file_exists(dir + "/user_data_M.cc.new"));
 }
 
 // On a full disk every writer of a module (the .jxc, the value server, the user files, the
