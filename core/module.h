@@ -165,6 +165,10 @@ class Module {
   // values. An output sub does not emit in an instant adds bottom to the caller's signal.
   void includeCompiledModule(Module* sub, Interface* interface, const std::string& suffix,
                              Bddexpressionwood* wood);
+  // The instances of sub under suffixes are the copies of one run that a doubled loop body
+  // runs in turn: the signals their Mealy machines define are false only while none of them
+  // runs (alone, the one waiting its turn would clash with the one running).
+  void machinesTakeTurns(Module* sub, const std::vector<std::string>& suffixes, Bddexpressionwood* wood);
 
   // ----- compile pipeline -----
   void createCompileEnv();

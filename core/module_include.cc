@@ -295,6 +295,29 @@ void Module::includeCompiledModule(Module* sub, Interface* interface, const std:
     for (const auto& entry : *table) addBinding(entry.second->instanciate(interface, this, wood), wood);
 }
 
+void Module::machinesTakeTurns(Module* sub, const std::vector<std::string>& suffixes, Bddexpressionwood* wood) {
+  auto copy_of = [&](const std::string& name, const std::string& suffix) { return getLocalSignal(name + suffix); };
+  for (const auto& entry : sub->machine_definitions) {
+    const MachineWires& machine = entry.second;
+    std::vector<std::pair<Bddexpression*, bdd>> values;  // each instance's value equation, and when it runs
+    bdd none = wood->Bdd_one();
+    for (const std::string& suffix : suffixes) {
+      Signal* defined = copy_of(entry.first, suffix);
+      Signal* active = copy_of(machine.active->getName(sub, sub->getBddWood()), suffix);
+      Signal* start = copy_of(machine.start->getName(sub, sub->getBddWood()), suffix);
+      if (defined == nullptr || active == nullptr || start == nullptr || defined->is_register || defined->is_wire)
+        return;
+      Bddexpression* value = wood->slot(defined->getBddValueId(this, wood));
+      if (value == nullptr || !bdd_initialised(value->bdd_exp)) return;
+      bdd runs = wood->Bdd_or(active->getBddStatus(this, wood), start->getBddStatus(this, wood));
+      values.emplace_back(value, runs);
+      none = wood->Bdd_and(none, wood->Bdd_not(runs));
+    }
+    for (auto& [value, runs] : values)
+      value->setBddExp(wood->Bdd_or(wood->Bdd_and(runs, value->bdd_exp), none));
+  }
+}
+
 // ----- copy -----
 
 Module::Module(Module& m)

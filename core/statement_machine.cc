@@ -149,6 +149,9 @@ void Run::include(Module* m, EquationTable* t, Interface* included) {
   if (k->getSet() == nullptr) k->compile();
   valueSources(k, m, included);
   m->includeCompiledModule(k, included, instance_suffix, t->getBddexpressionWood());
+  Run* first = origin != nullptr ? origin : this;
+  first->turns.push_back(instance_suffix);
+  if (first->turns.size() > 1) m->machinesTakeTurns(k, first->turns, t->getBddexpressionWood());
   interface = included;
   struct Done {
     Interface*& field;
@@ -320,6 +323,7 @@ bool Run::reincarnate() {
 Statement* Run::duplicate(Module* m, EquationTable*) {
   std::string copy_name = "R_" + m->getName() + "_" + std::to_string(Module::RunNumber++);
   Run* copy = new Run(copy_name, m, called_name);
+  copy->origin = origin != nullptr ? origin : this;
   copy->renaming_table = renaming_table;
   copy->line = line;
   return copy;

@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "bddpp.h"
 #include "statement.h"
@@ -96,6 +97,10 @@ class Run : public Statement {
   Module* called = nullptr;                                  // null until compiled
   std::map<std::string, Signal*>* renaming_table = nullptr;  // formal name -> actual signal
   std::string instance_suffix;                               // of the compilation under way
+  // The run this one copies (a doubled loop body's), and the instance suffixes of a run and
+  // of its copies, which run in turn.
+  Run* origin = nullptr;
+  std::vector<std::string> turns;
   int line = 0;  // of the called module's name in the source, named by a refusal; 0: unknown
 
  private:
