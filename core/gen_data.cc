@@ -161,14 +161,18 @@ std::string target_literal(const std::string& text) {
   return text.back() == '.' ? text + "0" : text;
 }
 
-// An operand of an operator: between parentheses when it is itself an operation, so that
-// the text keeps the tree's grouping whatever the target's precedences, and when it is a
-// negative literal after a unary minus (" -" + "-2.5" would read as a decrement, or as a
-// Lustre comment).
+// Whether an operand of an operator is written between parentheses: when it is itself an
+// operation, so that the text keeps the tree's grouping whatever the target's precedences,
+// and when it is a negative literal after a unary minus (" -" + "-2.5" would read as a
+// decrement, or as a Lustre comment).
+bool grouped(DataExpr* e, bool after_minus) {
+  return e->isDataBinaryOp() || e->isDataUnaryOp() ||
+         (after_minus && e->isDataValue() && target_literal(static_cast<DataValue*>(e)->getText())[0] == '-');
+}
+
 void put_operand(std::ostream& os, Module* m, DataExpr* e, void (DataExpr::*writer)(std::ostream&, Module*),
                  bool after_minus = false) {
-  bool group = e->isDataBinaryOp() || e->isDataUnaryOp() ||
-               (after_minus && e->isDataValue() && target_literal(static_cast<DataValue*>(e)->getText())[0] == '-');
+  bool group = grouped(e, after_minus);
   if (group) os << "(";
   (e->*writer)(os, m);
   if (group) os << ")";
@@ -341,6 +345,8 @@ void DataBinaryOp::LUSTRE_put(std::ostream& os, Module* m) {
 
 void DataUnaryOp::LUSTRE_put(std::ostream& os, Module* m) {
   os << LUSTRE_opname(op);
+  // " not" is a word: a name right after it would be read as one name with it.
+  if (op == Not && !grouped(operand, false)) os << " ";
   put_operand(os, m, operand, &DataExpr::LUSTRE_put, op == Uminus);
 }
 

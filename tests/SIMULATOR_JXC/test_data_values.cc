@@ -332,9 +332,14 @@ long integer(Type t, const std::string& s) {
   return t == Int ? static_cast<int>(v) : v;
 }
 double real(const std::string& s) { return std::strtod(s.c_str(), nullptr); }
+// The significant digits of a real's text: 6 as the user's file writes it; 17, which
+// keep every bit, for the values that native code computes without texts between
+// operations.
+int real_digits = 6;
 template <class T>
 std::string text(T v) {
   std::ostringstream o;
+  o.precision(real_digits);
   o << v;
   return o.str();
 }
@@ -747,13 +752,13 @@ TargetOutput csharp_program(Module* m, const std::vector<std::map<std::string, s
   return r;
 }
 
-// A real's text as the test writes it, from any text strtod reads ("Infinity", "-0",
-// 17 digits); every NaN as "nan" and both zeros as "0".
-std::string real_text(const std::string& s) {
-  char* end = nullptr;
-  double v = std::strtod(s.c_str(), &end);
-  if (s.empty() || *end != 0) return s;
-  return std::isnan(v) ? "nan" : v == 0 ? "0" : user::text(v);
+// Two texts of the same real, from any texts strtod reads whole ("Infinity", "-0", 17
+// digits): any two NaNs, and the two zeros, are the same.
+bool same_real(const std::string& x, const std::string& y) {
+  char *end_x = nullptr, *end_y = nullptr;
+  double a = std::strtod(x.c_str(), &end_x), b = std::strtod(y.c_str(), &end_y);
+  if (x.empty() || y.empty() || *end_x != 0 || *end_y != 0) return x == y;
+  return (std::isnan(a) && std::isnan(b)) || a == b;
 }
 
 // What the targets' checks counted.
@@ -762,7 +767,8 @@ struct TargetFigures {
 };
 
 // Compares what a target printed, reaction by reaction, with the values computed here
-// (computed[k][j]: reaction k, the program's output j): a valued output present with its
+// with reals to 17 digits (computed[k][j]: reaction k, the program's output j): a valued
+// output present with its
 // value, D or E present as the condition is true or not. A computed "no value" has none to
 // compare with, and a reaction may trap only where some output has no value.
 void compare_target(const char* target, const TargetOutput& t, const DataProgramMaker& make,
@@ -813,7 +819,7 @@ void compare_target(const char* target, const TargetOutput& t, const DataProgram
       std::string seen = shown[o.name];
       bool real = o.type == user::Real;
       bool same = seen.compare(0, 2, "1:") == 0 &&
-                  (real ? real_text(seen.substr(2)) == real_text(value) : seen.substr(2) == value);
+                  (real ? same_real(seen.substr(2), value) : seen.substr(2) == value);
       if (!same) differ(o.name, seen, "1:" + value);
     }
   }
@@ -843,8 +849,8 @@ std::string shown(const ServedProgram& p, const DataProgramMaker::Output& o) {
 // seed ZARIM_DATA_FIRST_SEED (1) + block * that count, each run for 6 reactions with random
 // inputs: every valued output shows the value computed here, and D or E is present as the
 // condition is true or not. One program in ZARIM_DATA_TARGETS_EVERY (3) also has its
-// generated C built by gcc and its C# by mcs, each run by a driver on the same inputs, with
-// the same comparisons where the value is computed.
+// generated C built by gcc and its C# by mcs, each run by a driver on the same inputs and
+// compared in the same way wherever a value is computed.
 TEST_P(DataRandom, ExpressionsGiveTheValuesTheUsersFunctionsCompute) {
   const unsigned count = from_environment("ZARIM_DATA_PROGRAMS", ProgramsPerBlock);
   const unsigned first = from_environment("ZARIM_DATA_FIRST_SEED", 1) + static_cast<unsigned>(GetParam()) * count;
@@ -860,11 +866,9 @@ TEST_P(DataRandom, ExpressionsGiveTheValuesTheUsersFunctionsCompute) {
     Env env;
     std::string trace;
     std::vector<std::map<std::string, std::string>> inputs;
-    std::vector<std::vector<std::string>> computed;
     for (unsigned k = 0; k < Reactions; ++k) {
       std::map<std::string, std::string> in = make.inputs();
       inputs.push_back(in);
-      computed.emplace_back();
       env.a = in.count("A") ? in["A"] : user::None;
       env.b = in.count("B") ? in["B"] : user::None;
       env.r = in.count("R") ? in["R"] : user::None;
@@ -872,7 +876,6 @@ TEST_P(DataRandom, ExpressionsGiveTheValuesTheUsersFunctionsCompute) {
       trace += "reaction " + std::to_string(k + 1) + ": A=" + env.a + " B=" + env.b + " R=" + env.r + "\n";
       for (const DataProgramMaker::Output& o : make.outputs) {
         std::string expected = o.gen.value(env), seen = shown(p, o);
-        computed.back().push_back(expected);
         no_value += expected == user::None ? 1 : 0;
         held += expected == "true" ? 1 : 0;
         if (o.condition) expected = expected == "true" ? "true" : "else";
@@ -893,15 +896,27 @@ TEST_P(DataRandom, ExpressionsGiveTheValuesTheUsersFunctionsCompute) {
       source.build("Valued");
       testing::internal::GetCapturedStderr();
       Module* m = source.module("Valued");
+      // Native code passes no text between two operations: its reals are computed to 17 digits.
+      std::vector<std::vector<std::string>> native;
+      user::real_digits = 17;
+      Env exact;
+      for (const std::map<std::string, std::string>& in : inputs) {
+        exact.a = in.count("A") ? in.at("A") : user::None;
+        exact.b = in.count("B") ? in.at("B") : user::None;
+        exact.r = in.count("R") ? in.at("R") : user::None;
+        native.emplace_back();
+        for (const DataProgramMaker::Output& o : make.outputs) native.back().push_back(o.gen.value(exact));
+      }
+      user::real_digits = 6;
       if (gcc) {
         const std::string dir = p.folder() + "/c";
         mkdir(dir.c_str(), 0755);
-        compare_target("C", c_program(m, inputs, dir), make, computed, context, c);
+        compare_target("C", c_program(m, inputs, dir), make, native, context, c);
       }
       if (mono) {
         const std::string dir = p.folder() + "/cs";
         mkdir(dir.c_str(), 0755);
-        compare_target("C#", csharp_program(m, inputs, dir), make, computed, context, cs);
+        compare_target("C#", csharp_program(m, inputs, dir), make, native, context, cs);
       }
     }
     EXPECT_EQ(p.close(), "0\n");

@@ -357,6 +357,12 @@ TEST_F(GenDiffSource, NestedDataOperationsKeepTheirGroupingInTheGeneratedCode) {
     EXPECT_EQ(run_c_program(m, systemc, rs, dir.path), engine);
     testing::internal::GetCapturedStderr();
   }
+  // No Lustre compiler is packaged: the node reads no name but its own and the data part's.
+  std::ostringstream lustre;
+  m->LUSTRE_put(lustre, 0);
+  EXPECT_EQ(check_lustre(lustre.str()).undeclared,
+            (std::set<std::string>{"C__1", "C__2", "hi", "k", "lo", "span", "twice"}))
+      << lustre.str();
   if (!have_mono()) GTEST_SKIP() << "mono-mcs and mono-runtime are not installed";
   EXPECT_EQ(run_csharp(m, rs, dir.path,
                        "namespace GenEntree { public partial class Groups { static int twice(int x) { return 2 * x; } "
