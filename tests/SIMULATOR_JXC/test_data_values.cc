@@ -408,6 +408,7 @@ struct Env {
 struct Gen {
   std::string text;
   std::function<std::string(Env&)> value;
+  bool constant = false;  // an int of literals and big alone: a constant expression for C#
 };
 
 // Random programs of the module Valued over inputs A: num, B: int and R: real: valued
@@ -478,6 +479,18 @@ class DataProgramMaker {
   std::mt19937 g;
   bool asks = false;     // a unary minus, a not, an and or an or is made
   bool counted = false;  // count() is called in one emission at most: its value is the reaction's number
+  // mcs refuses a constant int expression without a value (an overflow, a division by
+  // zero) and a division by a constant zero.
+  Gen noted(const Gen& x, const Gen* divisor = nullptr) {
+    Env none;
+    if ((x.constant && x.value(none) == user::None) ||
+        (divisor != nullptr && divisor->constant && divisor->value(none) == "0"))
+      csharp_constant_fault = true;
+    return x;
+  }
+
+ public:
+  bool csharp_constant_fault = false;  // such an expression is made
 };
 
 Gen DataProgramMaker::leaf(user::Type t) {
@@ -488,11 +501,11 @@ Gen DataProgramMaker::leaf(user::Type t) {
   switch (pick(4)) {
     case 0: {
       std::string l = literals[t][static_cast<size_t>(pick(static_cast<int>(literals[t].size())))];
-      return {l, [l](Env&) { return l; }};
+      return {l, [l](Env&) { return l; }, t == user::Int};
     }
     case 1: {
       std::string v = t == user::Num ? "10" : t == user::Int ? "40000" : "0.25";
-      return {named[t], [v](Env&) { return v; }};
+      return {named[t], [v](Env&) { return v; }, t == user::Int};
     }
     case 2:
       if (t == user::Int) return {"lim", [](Env&) { return std::string("12"); }};
@@ -514,14 +527,16 @@ Gen DataProgramMaker::value(user::Type t, int depth, bool emitted) {
   if (kind < 5) {
     char op = "+-*/"[pick(4)];
     Gen l = value(t, depth - 1, emitted), r = value(t, depth - 1, emitted);
-    return {"(" + l.text + " " + op + " " + r.text + ")",
-            [t, op, l, r](Env& e) { return user::arithmetic(t, op, l.value(e), r.value(e)); }};
+    return noted({"(" + l.text + " " + op + " " + r.text + ")",
+                  [t, op, l, r](Env& e) { return user::arithmetic(t, op, l.value(e), r.value(e)); },
+                  l.constant && r.constant},
+                 op == '/' ? &r : nullptr);
   }
   if (kind < 7 || t == user::Int) {
     Gen x = value(t, depth - 1, emitted);
     asks = true;
     // Comparisons bind tighter than a unary minus: (-(x)).
-    return {"(-(" + x.text + "))", [t, x](Env& e) { return user::minus(t, x.value(e)); }};
+    return noted({"(-(" + x.text + "))", [t, x](Env& e) { return user::minus(t, x.value(e)); }, x.constant});
   }
   if (t == user::Num) {
     Gen x = value(user::Num, depth - 1, emitted);
@@ -763,8 +778,21 @@ bool same_real(const std::string& x, const std::string& y) {
 
 // What the targets' checks counted.
 struct TargetFigures {
-  unsigned programs = 0, reactions = 0, compared = 0, no_value = 0, traps = 0, differences = 0;
+  unsigned programs = 0, refused = 0, reactions = 0, compared = 0, no_value = 0, traps = 0, differences = 0;
 };
+
+// mcs's report names errors, and each is an overflow or a division by zero in a constant
+// expression (CS0220, CS0020).
+bool constant_errors_alone(const std::string& report) {
+  std::istringstream lines(report);
+  bool any = false;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find(": error CS") == std::string::npos) continue;
+    if (line.find("CS0220") == std::string::npos && line.find("CS0020") == std::string::npos) return false;
+    any = true;
+  }
+  return any;
+}
 
 // Compares what a target printed, reaction by reaction, with the values computed here
 // with reals to 17 digits (computed[k][j]: reaction k, the program's output j): a valued
@@ -850,7 +878,8 @@ std::string shown(const ServedProgram& p, const DataProgramMaker::Output& o) {
 // inputs: every valued output shows the value computed here, and D or E is present as the
 // condition is true or not. One program in ZARIM_DATA_TARGETS_EVERY (3) also has its
 // generated C built by gcc and its C# by mcs, each run by a driver on the same inputs and
-// compared in the same way wherever a value is computed.
+// compared in the same way wherever a value is computed; mcs, which computes constant
+// expressions, refuses only programs with an int constant that has no value.
 TEST_P(DataRandom, ExpressionsGiveTheValuesTheUsersFunctionsCompute) {
   const unsigned count = from_environment("ZARIM_DATA_PROGRAMS", ProgramsPerBlock);
   const unsigned first = from_environment("ZARIM_DATA_FIRST_SEED", 1) + static_cast<unsigned>(GetParam()) * count;
@@ -916,7 +945,13 @@ TEST_P(DataRandom, ExpressionsGiveTheValuesTheUsersFunctionsCompute) {
       if (mono) {
         const std::string dir = p.folder() + "/cs";
         mkdir(dir.c_str(), 0755);
-        compare_target("C#", csharp_program(m, inputs, dir), make, native, context, cs);
+        TargetOutput out = csharp_program(m, inputs, dir);
+        if (make.csharp_constant_fault && constant_errors_alone(out.refused)) {
+          ++cs.programs;
+          ++cs.refused;
+        } else {
+          compare_target("C#", out, make, native, context, cs);
+        }
       }
     }
     EXPECT_EQ(p.close(), "0\n");
@@ -924,7 +959,8 @@ TEST_P(DataRandom, ExpressionsGiveTheValuesTheUsersFunctionsCompute) {
   std::cout << count << " programs, " << reactions << " reactions, " << compared << " values compared (" << no_value
             << " without a value, " << held << " conditions true), " << differences << " differences\n";
   for (const auto& t : {std::make_pair("C", &c), std::make_pair("C#", &cs)})
-    std::cout << t.first << ": " << t.second->programs << " programs, " << t.second->reactions << " reactions ("
+    std::cout << t.first << ": " << t.second->programs << " programs (" << t.second->refused
+              << " refused for a constant without a value), " << t.second->reactions << " reactions ("
               << t.second->traps << " trapped), " << t.second->compared << " values compared ("
               << t.second->no_value << " without a value), " << t.second->differences << " differences\n";
   EXPECT_EQ(differences, 0u);
