@@ -161,18 +161,12 @@ std::string target_literal(const std::string& text) {
   return text.back() == '.' ? text + "0" : text;
 }
 
-// Whether an operand of an operator is written between parentheses: when it is itself an
-// operation, so that the text keeps the tree's grouping whatever the target's precedences,
-// and when it is a negative literal after a unary minus (" -" + "-2.5" would read as a
-// decrement, or as a Lustre comment).
-bool grouped(DataExpr* e, bool after_minus) {
-  return e->isDataBinaryOp() || e->isDataUnaryOp() ||
-         (after_minus && e->isDataValue() && target_literal(static_cast<DataValue*>(e)->getText())[0] == '-');
-}
+// An operand of an operator is written between parentheses when it is itself an operation,
+// so that the text keeps the tree's grouping whatever the target's precedences.
+bool grouped(DataExpr* e) { return e->isDataBinaryOp() || e->isDataUnaryOp(); }
 
-void put_operand(std::ostream& os, Module* m, DataExpr* e, void (DataExpr::*writer)(std::ostream&, Module*),
-                 bool after_minus = false) {
-  bool group = grouped(e, after_minus);
+void put_operand(std::ostream& os, Module* m, DataExpr* e, void (DataExpr::*writer)(std::ostream&, Module*)) {
+  bool group = grouped(e);
   if (group) os << "(";
   (e->*writer)(os, m);
   if (group) os << ")";
@@ -234,7 +228,7 @@ void DataBinaryOp::C_put(std::ostream& os, Module* m) {
 
 void DataUnaryOp::C_put(std::ostream& os, Module* m) {
   os << C_opname(op);
-  put_operand(os, m, operand, &DataExpr::C_put, op == Uminus);
+  put_operand(os, m, operand, &DataExpr::C_put);
 }
 
 void DataSignalValue::C_put(std::ostream& os, Module* m) {
@@ -281,7 +275,7 @@ void DataBinaryOp::CSharp_put(std::ostream& os, Module* m) {
 
 void DataUnaryOp::CSharp_put(std::ostream& os, Module* m) {
   os << CSharp_opname(op);
-  put_operand(os, m, operand, &DataExpr::CSharp_put, op == Uminus);
+  put_operand(os, m, operand, &DataExpr::CSharp_put);
 }
 
 void DataSignalValue::CSharp_put(std::ostream& os, Module* m) {
@@ -346,8 +340,8 @@ void DataBinaryOp::LUSTRE_put(std::ostream& os, Module* m) {
 void DataUnaryOp::LUSTRE_put(std::ostream& os, Module* m) {
   os << LUSTRE_opname(op);
   // " not" is a word: a name right after it would be read as one name with it.
-  if (op == Not && !grouped(operand, false)) os << " ";
-  put_operand(os, m, operand, &DataExpr::LUSTRE_put, op == Uminus);
+  if (op == Not && !grouped(operand)) os << " ";
+  put_operand(os, m, operand, &DataExpr::LUSTRE_put);
 }
 
 // A Lustre node reads its results by name: no dereference for an output.
