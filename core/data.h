@@ -86,7 +86,8 @@ class DataExpr {
   // Writes the full form of this expression as an evaluation-table entry; operands
   // and arguments are written as references through t (see DataEvalTable).
   virtual void JXC_put(std::ostream& os, DataEvalTable& t) = 0;
-  // The expression as C and as C# text (gen_data.cc); operands are not parenthesised.
+  // The expression as C and as C# text (gen_data.cc); an operand that is itself an
+  // operation is written between parentheses.
   // A constant is written by its identifier (ConstantDecl::getIdentifier), a literal as
   // DataValue says. C# writes a method or constant whose name is a C# keyword with "@"
   // before it.

@@ -161,6 +161,17 @@ std::string target_literal(const std::string& text) {
   return text.back() == '.' ? text + "0" : text;
 }
 
+// An operand of an operator is written between parentheses when it is itself an operation,
+// so that the text keeps the tree's grouping whatever the target's precedences.
+bool grouped(DataExpr* e) { return e->isDataBinaryOp() || e->isDataUnaryOp(); }
+
+void put_operand(std::ostream& os, Module* m, DataExpr* e, void (DataExpr::*writer)(std::ostream&, Module*)) {
+  bool group = grouped(e);
+  if (group) os << "(";
+  (e->*writer)(os, m);
+  if (group) os << ")";
+}
+
 // The types whose literals a C# const can hold.
 bool csharp_constant_type(const std::string& type) {
   static const std::set<std::string> types = {"bool", "byte",  "sbyte", "char",   "short",   "ushort", "int",
@@ -210,14 +221,14 @@ void DataMethodCall::C_put(std::ostream& os, Module* m) {
 }
 
 void DataBinaryOp::C_put(std::ostream& os, Module* m) {
-  left->C_put(os, m);
+  put_operand(os, m, left, &DataExpr::C_put);
   os << C_opname(op);
-  right->C_put(os, m);
+  put_operand(os, m, right, &DataExpr::C_put);
 }
 
 void DataUnaryOp::C_put(std::ostream& os, Module* m) {
   os << C_opname(op);
-  operand->C_put(os, m);
+  put_operand(os, m, operand, &DataExpr::C_put);
 }
 
 void DataSignalValue::C_put(std::ostream& os, Module* m) {
@@ -257,14 +268,14 @@ void DataMethodCall::CSharp_put(std::ostream& os, Module* m) {
 }
 
 void DataBinaryOp::CSharp_put(std::ostream& os, Module* m) {
-  left->CSharp_put(os, m);
+  put_operand(os, m, left, &DataExpr::CSharp_put);
   os << CSharp_opname(op);
-  right->CSharp_put(os, m);
+  put_operand(os, m, right, &DataExpr::CSharp_put);
 }
 
 void DataUnaryOp::CSharp_put(std::ostream& os, Module* m) {
   os << CSharp_opname(op);
-  operand->CSharp_put(os, m);
+  put_operand(os, m, operand, &DataExpr::CSharp_put);
 }
 
 void DataSignalValue::CSharp_put(std::ostream& os, Module* m) {
@@ -321,14 +332,16 @@ void DataMethodCall::LUSTRE_put(std::ostream& os, Module* m) {
 }
 
 void DataBinaryOp::LUSTRE_put(std::ostream& os, Module* m) {
-  left->LUSTRE_put(os, m);
+  put_operand(os, m, left, &DataExpr::LUSTRE_put);
   os << LUSTRE_opname(op);
-  right->LUSTRE_put(os, m);
+  put_operand(os, m, right, &DataExpr::LUSTRE_put);
 }
 
 void DataUnaryOp::LUSTRE_put(std::ostream& os, Module* m) {
   os << LUSTRE_opname(op);
-  operand->LUSTRE_put(os, m);
+  // " not" is a word: a name right after it would be read as one name with it.
+  if (op == Not && !grouped(operand)) os << " ";
+  put_operand(os, m, operand, &DataExpr::LUSTRE_put);
 }
 
 // A Lustre node reads its results by name: no dereference for an output.

@@ -1,14 +1,19 @@
 // Data expressions through the whole valued flow, as a user runs a program: build_example
 // writes the .jxc and the value server, g++ compiles the server with the example's completed
 // user file (a type int beside its own), the server is started, and the engine loads the
-// .jxc, connects to it and reacts. The values are those the test computes itself.
+// .jxc, connects to it and reacts. The values are those the test computes itself. Some of
+// the random programs also have their generated C and C# built by gcc and mcs and run on
+// the same inputs, compared with the same values.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -19,6 +24,9 @@
 #include <utility>
 #include <vector>
 
+#include "../bibliocpp/tool_run.h"
+#include "Bddexpression.h"
+#include "csharp_framework.h"
 #include "data_tables_scope.h"
 #include "evaluation.h"
 #include "load_jxc.h"
@@ -26,6 +34,7 @@
 #include "module_signal.h"
 #include "server_tables.h"
 #include "sock.h"
+#include "source_harness.h"
 #include "test_scope.h"
 #include "valued_session.h"
 
@@ -179,6 +188,8 @@ class ServedProgram {
 
   std::string error;
   Simulation sim;
+  // The program's scratch folder.
+  const std::string& folder() const { return dir; }
 
  private:
   void connect(const std::string& module) {
@@ -321,9 +332,14 @@ long integer(Type t, const std::string& s) {
   return t == Int ? static_cast<int>(v) : v;
 }
 double real(const std::string& s) { return std::strtod(s.c_str(), nullptr); }
+// The significant digits of a real's text: 6 as the user's file writes it; 17, which
+// keep every bit, for the values that native code computes without texts between
+// operations.
+int real_digits = 6;
 template <class T>
 std::string text(T v) {
   std::ostringstream o;
+  o.precision(real_digits);
   o << v;
   return o.str();
 }
@@ -392,6 +408,7 @@ struct Env {
 struct Gen {
   std::string text;
   std::function<std::string(Env&)> value;
+  bool constant = false;  // an int of literals and big alone: a constant expression for C#
 };
 
 // Random programs of the module Valued over inputs A: num, B: int and R: real: valued
@@ -405,6 +422,7 @@ class DataProgramMaker {
     std::string name;
     Gen gen;
     bool condition;
+    user::Type type;  // of the value, or of a condition's operands
   };
   std::string source;
   std::vector<Output> outputs;
@@ -415,7 +433,7 @@ class DataProgramMaker {
     for (int k = 0; k < values; ++k) {
       user::Type t = static_cast<user::Type>(pick(3));
       std::string o = "O" + std::to_string(k);
-      outputs.push_back({o, value(t, 1 + pick(3), true), false});
+      outputs.push_back({o, value(t, 1 + pick(3), true), false, t});
       decl += (decl.empty() ? "" : ", ") + o + ": " + user::TypeName[t];
       body += (body.empty() ? "" : " || ") + ("emit " + o + "(" + outputs.back().gen.text + ")");
     }
@@ -426,7 +444,7 @@ class DataProgramMaker {
       // Every program holds a unary minus, a not, an and or an or: the programs share one
       // server text, which g++ compiles once a block.
       if (k == conditions - 1 && !asks) c = negated(t, negated(t, c));
-      outputs.push_back({d, c, true});
+      outputs.push_back({d, c, true, t});
       decl += ", " + d + ", " + e;
       body += " || { if " + outputs.back().gen.text + " emit " + d + " else emit " + e + " }";
     }
@@ -461,6 +479,18 @@ class DataProgramMaker {
   std::mt19937 g;
   bool asks = false;     // a unary minus, a not, an and or an or is made
   bool counted = false;  // count() is called in one emission at most: its value is the reaction's number
+  // mcs refuses a constant int expression without a value (an overflow, a division by
+  // zero) and a division by a constant zero.
+  Gen noted(const Gen& x, const Gen* divisor = nullptr) {
+    Env none;
+    if ((x.constant && x.value(none) == user::None) ||
+        (divisor != nullptr && divisor->constant && divisor->value(none) == "0"))
+      csharp_constant_fault = true;
+    return x;
+  }
+
+ public:
+  bool csharp_constant_fault = false;  // such an expression is made
 };
 
 Gen DataProgramMaker::leaf(user::Type t) {
@@ -471,11 +501,11 @@ Gen DataProgramMaker::leaf(user::Type t) {
   switch (pick(4)) {
     case 0: {
       std::string l = literals[t][static_cast<size_t>(pick(static_cast<int>(literals[t].size())))];
-      return {l, [l](Env&) { return l; }};
+      return {l, [l](Env&) { return l; }, t == user::Int};
     }
     case 1: {
       std::string v = t == user::Num ? "10" : t == user::Int ? "40000" : "0.25";
-      return {named[t], [v](Env&) { return v; }};
+      return {named[t], [v](Env&) { return v; }, t == user::Int};
     }
     case 2:
       if (t == user::Int) return {"lim", [](Env&) { return std::string("12"); }};
@@ -497,14 +527,16 @@ Gen DataProgramMaker::value(user::Type t, int depth, bool emitted) {
   if (kind < 5) {
     char op = "+-*/"[pick(4)];
     Gen l = value(t, depth - 1, emitted), r = value(t, depth - 1, emitted);
-    return {"(" + l.text + " " + op + " " + r.text + ")",
-            [t, op, l, r](Env& e) { return user::arithmetic(t, op, l.value(e), r.value(e)); }};
+    return noted({"(" + l.text + " " + op + " " + r.text + ")",
+                  [t, op, l, r](Env& e) { return user::arithmetic(t, op, l.value(e), r.value(e)); },
+                  l.constant && r.constant},
+                 op == '/' ? &r : nullptr);
   }
   if (kind < 7 || t == user::Int) {
     Gen x = value(t, depth - 1, emitted);
     asks = true;
     // Comparisons bind tighter than a unary minus: (-(x)).
-    return {"(-(" + x.text + "))", [t, x](Env& e) { return user::minus(t, x.value(e)); }};
+    return noted({"(-(" + x.text + "))", [t, x](Env& e) { return user::minus(t, x.value(e)); }, x.constant});
   }
   if (t == user::Num) {
     Gen x = value(user::Num, depth - 1, emitted);
@@ -532,6 +564,295 @@ Gen DataProgramMaker::truth(user::Type t, int depth) {
           [t, conjunction, l, r](Env& e) { return user::logic(t, conjunction, l.value(e), r.value(e)); }};
 }
 
+// ----- the generated C and C# of the random programs -----
+
+// The user's part of the generated C and C#: the data part's types, zeros, methods and
+// server constants, computing as the user's functions above do. count() gives the
+// reaction's number, which the driver sets: the engine asks it once a reaction.
+const char* const CTypes = "typedef long num;\ntypedef double real;\n";
+const char* const CUser =
+    "const num num_zero = 0;\nconst int int_zero = 0;\nconst real real_zero = 0;\n"
+    "const int lim = 12;\nconst real rate = 0.5;\nlong reaction;\n"
+    "num count(void) { return reaction; }\nnum twice(num x) { return 2 * x; }\n"
+    "real mix(num x, real y) { return x * y; }\n";
+
+// A C# struct T over the value type V, with the operators of the data expressions and its
+// text forms (parse: V's parsing call on s).
+std::string csharp_struct(const std::string& T, const std::string& V, const std::string& parse,
+                          const std::string& format) {
+  std::string s = "  public struct " + T + " {\n    public " + V + " v;\n" + "    public static implicit operator " + T +
+                  "(" + V + " x) { " + T + " r; r.v = x; return r; }\n";
+  for (const char* op : {"+", "-", "*", "/"})
+    s += "    public static " + T + " operator " + op + "(" + T + " a, " + T + " b) { return a.v " + op + " b.v; }\n";
+  s += "    public static " + T + " operator -(" + T + " a) { return -a.v; }\n";
+  for (const char* op : {"==", "!=", "<", "<=", ">", ">="})
+    s += "    public static bool operator " + std::string(op) + "(" + T + " a, " + T + " b) { return a.v " + op +
+         " b.v; }\n";
+  s += "    public override bool Equals(object o) { return o is " + T + " && ((" + T + ")o).v == v; }\n"
+       "    public override int GetHashCode() { return v.GetHashCode(); }\n"
+       "    public static " + T + " To(string s) { return " + parse + "; }\n"
+       "    public override string ToString() { return v.ToString(" + format + "); }\n  }\n";
+  return s;
+}
+
+std::string csharp_user() {
+  return "using System;\nusing System.Globalization;\nnamespace GenEntree {\n" +
+         csharp_struct("num", "long", "long.Parse(s, CultureInfo.InvariantCulture)", "CultureInfo.InvariantCulture") +
+         csharp_struct("real", "double", "double.Parse(s, NumberStyles.Float, CultureInfo.InvariantCulture)",
+                       "\"R\", CultureInfo.InvariantCulture") +
+         "  public partial class Valued {\n"
+         "    public static long reaction;\n"
+         "    static readonly num num_zero = 0;\n    static readonly real real_zero = 0.0;\n"
+         "    static Valued() { lim = 12; rate = 0.5; }\n"
+         "    static num count() { return reaction; }\n"
+         "    static num twice(num x) { return 2 * x.v; }\n"
+         "    static real mix(num x, real y) { return x.v * y.v; }\n  }\n}\n";
+}
+
+// Flags beyond -Wall -Werror: the node lines "x && a || !x && b" and the flags and value
+// variables that nobody reads are the generated text as it is; the random expressions
+// compare a value with itself, divide by a zero literal and overflow int constants (which
+// the user's functions answer with no value).
+const char* const CFlags =
+    "-std=c99 -O1 -Wall -Werror -Wno-parentheses -Wno-unused-but-set-variable -Wno-unused-variable "
+    "-Wno-tautological-compare -Wno-overflow -Wno-div-by-zero";
+
+// What the generated C or C# of a program printed: a line per reaction, each output as
+// "presence[:value]" and a blank, or "trap" for a reaction ended by an arithmetic trap
+// (a division by zero, of the least integer by -1), after which the driver goes on with the
+// next reaction: every reaction of the random programs runs the same emissions. Empty with
+// the compiler's report when the text is refused.
+struct TargetOutput {
+  std::vector<std::string> outputs;  // their names, in the order printed
+  std::string printed, refused;
+};
+
+// m's inputs with a status rail, by their status variable name.
+std::vector<std::pair<std::string, Signal*>> target_inputs(Module* m) {
+  std::vector<std::pair<std::string, Signal*>> out;
+  Bddexpressionwood* w = m->getBddWood();
+  for (Signal* s : *m->getInputSignalList())
+    if (s->getBddStatusId(m, w) != -1 && m->getBinding(s->getOriginalName()) == nullptr)
+      out.push_back({w->Name_var_by_index(s->getBddStatusId(m, w)), s});
+  return out;
+}
+
+TargetOutput c_program(Module* m, const std::vector<std::map<std::string, std::string>>& reactions,
+                       const std::string& dir) {
+  const std::string M = m->getName();
+  {
+    std::ofstream body(dir + "/" + M + ".c"), header(dir + "/" + M + ".h");
+    m->C_put(body, header);
+  }
+  write_file(dir + "/" + M + "_typedecl.h", CTypes);
+  write_file(dir + "/user.c", "#include \"" + M + "_typedecl.h\"\n#include \"" + M + ".h\"\n" + CUser);
+  Bddexpressionwood* w = m->getBddWood();
+  TargetOutput r;
+  std::vector<std::pair<std::string, Signal*>> ins = target_inputs(m);
+  std::vector<Signal*> outs;
+  for (Signal* s : *m->getOutputSignalList())
+    if (s->getInitialBddStatusId(m, w) != -1 && m->getBinding(s->getOriginalName()) == nullptr) {
+      outs.push_back(s);
+      r.outputs.push_back(s->getInternalName());
+    }
+  auto type = [m](Signal* s) { return s->isValued(m) ? s->getValueType(m) : std::string("int"); };
+  std::ostringstream d;
+  d << "#define _POSIX_C_SOURCE 200809L\n#include <setjmp.h>\n#include <signal.h>\n#include <stdio.h>\n"
+    << "#include <stdlib.h>\n#include <string.h>\n#include \"" << M << "_typedecl.h\"\n#include \"" << M << ".h\"\n"
+    << "extern long reaction;\nstatic sigjmp_buf trap;\n"
+    << "static void on_trap(int s) { (void)s; siglongjmp(trap, 1); }\n"
+    << "static const int present[" << reactions.size() << "][" << ins.size() + 1 << "] = {\n";
+  for (const auto& in : reactions) {
+    d << "  {";
+    for (const auto& i : ins) d << in.count(i.second->getInternalName()) << ", ";
+    d << "0},\n";
+  }
+  d << "};\nstatic const char* const text[" << reactions.size() << "][" << ins.size() + 1 << "] = {\n";
+  for (const auto& in : reactions) {
+    d << "  {";
+    for (const auto& i : ins) {
+      auto at = in.find(i.second->getInternalName());
+      d << "\"" << (at != in.end() ? at->second : "0") << "\", ";
+    }
+    d << "0},\n";
+  }
+  d << "};\nint main(void) {\n  struct sigaction a;\n  volatile int k;\n"
+    << "  memset(&a, 0, sizeof a);\n  a.sa_handler = on_trap;\n  sigaction(SIGFPE, &a, 0);\n";
+  std::ostringstream args;
+  for (size_t i = 0; i < ins.size(); ++i) {
+    d << "  int p" << i << " = 0;\n";
+    args << (i ? ", " : "") << "p" << i;
+    if (ins[i].second->isValued(m)) {
+      d << "  " << type(ins[i].second) << " x" << i << " = 0;\n";
+      args << ", x" << i;
+    }
+  }
+  for (size_t j = 0; j < outs.size(); ++j) {
+    d << "  int o" << j << " = 0;\n  " << type(outs[j]) << " v" << j << " = 0;\n";
+    args << (ins.empty() && j == 0 ? "" : ", ") << "&o" << j;
+    if (outs[j]->isValued(m)) args << ", &v" << j;
+  }
+  d << "  " << M << "_reset_automaton(" << args.str() << ");\n"
+    << "  for (k = 0; k < " << reactions.size() << "; ++k) {\n";
+  for (size_t i = 0; i < ins.size(); ++i) {
+    d << "    p" << i << " = present[k][" << i << "];\n";
+    if (!ins[i].second->isValued(m)) continue;
+    std::string t = type(ins[i].second);
+    d << "    x" << i << " = " << (t == "real" ? "strtod(text[k][" : "strtol(text[k][") << i << "], 0"
+      << (t == "real" ? "" : ", 10") << ");\n";
+  }
+  d << "    reaction = k + 1;\n    if (sigsetjmp(trap, 1) != 0) {\n      printf(\"trap\\n\");\n      continue;\n    }\n"
+    << "    " << M << "_automaton(" << args.str() << ");\n";
+  for (size_t j = 0; j < outs.size(); ++j) {
+    d << "    printf(\"%d\", o" << j << ");\n";
+    if (outs[j]->isValued(m)) {
+      std::string t = type(outs[j]);
+      d << "    if (o" << j << ") printf(\":" << (t == "real" ? "%.17g" : t == "num" ? "%ld" : "%d") << "\", v" << j
+        << ");\n";
+    }
+    d << "    printf(\" \");\n";
+  }
+  d << "    printf(\"\\n\");\n  }\n  return 0;\n}\n";
+  write_file(dir + "/driver.c", d.str());
+  std::string build = "cd '" + dir + "' && gcc " + CFlags + " -I. -o run " + M + ".c user.c driver.c 2>&1";
+  ToolResult built = run_tool(build);
+  if (built.status != 0) {
+    r.refused = build + "\n" + built.output + read_file(dir + "/" + M + ".c");
+    return r;
+  }
+  ToolResult ran = run_tool("cd '" + dir + "' && timeout 60 ./run 2>&1");
+  r.printed = ran.output;
+  if (ran.status != 0) r.refused = "the C program ended with status " + std::to_string(ran.status);
+  return r;
+}
+
+TargetOutput csharp_program(Module* m, const std::vector<std::map<std::string, std::string>>& reactions,
+                            const std::string& dir) {
+  const std::string M = m->getName();
+  {
+    std::ofstream out(dir + "/" + M + ".cs");
+    m->CSharp_put(out);
+  }
+  write_file(dir + "/framework.cs", CSharpFramework);
+  write_file(dir + "/user.cs", csharp_user());
+  Bddexpressionwood* w = m->getBddWood();
+  TargetOutput r;
+  for (Signal* s : *m->getOutputSignalList())
+    if (s->getBddStatusId(m, w) != -1 && !s->isValue()) r.outputs.push_back(s->getInternalName());
+  std::ostringstream d;
+  d << "class Driver {\n  static void Main() {\n    var m = new GenEntree." << M << "();\n"
+    << "    string last = \"\";\n    m.SendEventList += e => last = e;\n    string[] inputs = {\n";
+  for (const auto& in : reactions) {
+    d << "      \"";
+    for (const auto& i : target_inputs(m)) {
+      auto at = in.find(i.second->getInternalName());
+      if (at != in.end()) d << i.first << "=" << at->second << " ";
+    }
+    d << "\",\n";
+  }
+  d << "    };\n    for (int k = 0; k < inputs.Length; ++k) {\n      GenEntree." << M << ".reaction = k + 1;\n"
+    << "      try {\n        m." << M << "_automaton(inputs[k]);\n        System.Console.WriteLine(last);\n"
+    << "      } catch (System.ArithmeticException) {\n        System.Console.WriteLine(\"trap\");\n      }\n"
+    << "    }\n  }\n}\n";
+  write_file(dir + "/driver.cs", d.str());
+  std::string build = "cd '" + dir + "' && mcs -nologo -out:run.exe " + M + ".cs framework.cs user.cs driver.cs 2>&1";
+  ToolResult built = run_tool(build);
+  if (built.status != 0) {
+    r.refused = build + "\n" + built.output + read_file(dir + "/" + M + ".cs");
+    return r;
+  }
+  ToolResult ran = run_tool("cd '" + dir + "' && timeout 60 mono run.exe 2>&1");
+  r.printed = ran.output;
+  if (ran.status != 0) r.refused = "the C# program ended with status " + std::to_string(ran.status);
+  return r;
+}
+
+// Two texts of the same real, from any texts strtod reads whole ("Infinity", "-0", 17
+// digits): any two NaNs, and the two zeros, are the same.
+bool same_real(const std::string& x, const std::string& y) {
+  char *end_x = nullptr, *end_y = nullptr;
+  double a = std::strtod(x.c_str(), &end_x), b = std::strtod(y.c_str(), &end_y);
+  if (x.empty() || y.empty() || *end_x != 0 || *end_y != 0) return x == y;
+  return (std::isnan(a) && std::isnan(b)) || a == b;
+}
+
+// What the targets' checks counted.
+struct TargetFigures {
+  unsigned programs = 0, refused = 0, reactions = 0, compared = 0, no_value = 0, traps = 0, differences = 0;
+};
+
+// mcs's report names errors, and each is an overflow or a division by zero in a constant
+// expression (CS0220, CS0020).
+bool constant_errors_alone(const std::string& report) {
+  std::istringstream lines(report);
+  bool any = false;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find(": error CS") == std::string::npos) continue;
+    if (line.find("CS0220") == std::string::npos && line.find("CS0020") == std::string::npos) return false;
+    any = true;
+  }
+  return any;
+}
+
+// Compares what a target printed, reaction by reaction, with the values computed here
+// with reals to 17 digits (computed[k][j]: reaction k, the program's output j): a valued
+// output present with its
+// value, D or E present as the condition is true or not. A computed "no value" has none to
+// compare with, and a reaction may trap only where some output has no value.
+void compare_target(const char* target, const TargetOutput& t, const DataProgramMaker& make,
+                    const std::vector<std::vector<std::string>>& computed, const std::string& context,
+                    TargetFigures& f) {
+  ++f.programs;
+  if (!t.refused.empty()) {
+    ++f.differences;
+    ADD_FAILURE() << target << ": " << t.refused << "\n" << context;
+    return;
+  }
+  std::istringstream lines(t.printed);
+  std::string line;
+  for (size_t k = 0; k < computed.size(); ++k) {
+    ++f.reactions;
+    std::string seen_line = std::getline(lines, line) ? line : "(nothing)";
+    bool any_none = false;
+    for (const std::string& v : computed[k]) any_none = any_none || v == user::None;
+    if (seen_line == "trap") {
+      ++f.traps;
+      if (!any_none && ++f.differences <= 3)
+        ADD_FAILURE() << target << ": reaction " << k + 1 << " trapped, though every value is computed\n" << context;
+      continue;
+    }
+    std::map<std::string, std::string> shown;
+    std::istringstream tokens(seen_line);
+    std::string token;
+    for (size_t i = 0; i < t.outputs.size() && tokens >> token; ++i) shown[t.outputs[i]] = token;
+    auto differ = [&](const std::string& what, const std::string& seen, const std::string& expected) {
+      if (++f.differences <= 3)
+        ADD_FAILURE() << target << ", reaction " << k + 1 << ", " << what << ": " << seen << ", computed " << expected
+                      << "\n" << context << t.printed;
+    };
+    for (size_t j = 0; j < make.outputs.size(); ++j) {
+      const DataProgramMaker::Output& o = make.outputs[j];
+      const std::string& value = computed[k][j];
+      if (value == user::None) {
+        ++f.no_value;
+        continue;
+      }
+      ++f.compared;
+      if (o.condition) {
+        std::string d = shown[o.name], e = shown["E" + o.name.substr(1)];
+        std::string expected = value == "true" ? "1 0" : "0 1";
+        if (d + " " + e != expected) differ(o.name + " and E" + o.name.substr(1), d + " " + e, expected);
+        continue;
+      }
+      std::string seen = shown[o.name];
+      bool real = o.type == user::Real;
+      bool same = seen.compare(0, 2, "1:") == 0 &&
+                  (real ? same_real(seen.substr(2), value) : seen.substr(2) == value);
+      if (!same) differ(o.name, seen, "1:" + value);
+    }
+  }
+}
+
 unsigned from_environment(const char* name, unsigned otherwise) {
   const char* v = std::getenv(name);
   return v != nullptr ? static_cast<unsigned>(std::strtoul(v, nullptr, 10)) : otherwise;
@@ -555,11 +876,17 @@ std::string shown(const ServedProgram& p, const DataProgramMaker::Output& o) {
 // Per block, ZARIM_DATA_PROGRAMS programs (30; 6 in unoptimised and sanitizer builds) from
 // seed ZARIM_DATA_FIRST_SEED (1) + block * that count, each run for 6 reactions with random
 // inputs: every valued output shows the value computed here, and D or E is present as the
-// condition is true or not.
+// condition is true or not. One program in ZARIM_DATA_TARGETS_EVERY (3) also has its
+// generated C built by gcc and its C# by mcs, each run by a driver on the same inputs and
+// compared in the same way wherever a value is computed; mcs, which computes constant
+// expressions, refuses only programs with an int constant that has no value.
 TEST_P(DataRandom, ExpressionsGiveTheValuesTheUsersFunctionsCompute) {
   const unsigned count = from_environment("ZARIM_DATA_PROGRAMS", ProgramsPerBlock);
   const unsigned first = from_environment("ZARIM_DATA_FIRST_SEED", 1) + static_cast<unsigned>(GetParam()) * count;
+  const unsigned every = std::max(1u, from_environment("ZARIM_DATA_TARGETS_EVERY", 3));
+  const bool gcc = tool_present("gcc"), mono = tool_present("mcs") && tool_present("mono");
   unsigned reactions = 0, compared = 0, differences = 0, no_value = 0, held = 0;
+  TargetFigures c, cs;
   for (unsigned seed = first; seed < first + count; ++seed) {
     DataProgramMaker make(seed);
     make.make();
@@ -567,8 +894,10 @@ TEST_P(DataRandom, ExpressionsGiveTheValuesTheUsersFunctionsCompute) {
     ASSERT_EQ(p.error, "") << "seed " << seed << "\n" << make.source;
     Env env;
     std::string trace;
+    std::vector<std::map<std::string, std::string>> inputs;
     for (unsigned k = 0; k < Reactions; ++k) {
       std::map<std::string, std::string> in = make.inputs();
+      inputs.push_back(in);
       env.a = in.count("A") ? in["A"] : user::None;
       env.b = in.count("B") ? in["B"] : user::None;
       env.r = in.count("R") ? in["R"] : user::None;
@@ -588,11 +917,54 @@ TEST_P(DataRandom, ExpressionsGiveTheValuesTheUsersFunctionsCompute) {
       }
     }
     reactions += Reactions;
+    if (seed % every == 0) {
+      // The generators write the module as the compiler leaves it, finalised.
+      const std::string context = "seed " + std::to_string(seed) + "\n" + trace + make.source;
+      testing::internal::CaptureStderr();
+      SourceHarness source(make.source);
+      source.build("Valued");
+      testing::internal::GetCapturedStderr();
+      Module* m = source.module("Valued");
+      // Native code passes no text between two operations: its reals are computed to 17 digits.
+      std::vector<std::vector<std::string>> native;
+      user::real_digits = 17;
+      Env exact;
+      for (const std::map<std::string, std::string>& in : inputs) {
+        exact.a = in.count("A") ? in.at("A") : user::None;
+        exact.b = in.count("B") ? in.at("B") : user::None;
+        exact.r = in.count("R") ? in.at("R") : user::None;
+        native.emplace_back();
+        for (const DataProgramMaker::Output& o : make.outputs) native.back().push_back(o.gen.value(exact));
+      }
+      user::real_digits = 6;
+      if (gcc) {
+        const std::string dir = p.folder() + "/c";
+        mkdir(dir.c_str(), 0755);
+        compare_target("C", c_program(m, inputs, dir), make, native, context, c);
+      }
+      if (mono) {
+        const std::string dir = p.folder() + "/cs";
+        mkdir(dir.c_str(), 0755);
+        TargetOutput out = csharp_program(m, inputs, dir);
+        if (make.csharp_constant_fault && constant_errors_alone(out.refused)) {
+          ++cs.programs;
+          ++cs.refused;
+        } else {
+          compare_target("C#", out, make, native, context, cs);
+        }
+      }
+    }
     EXPECT_EQ(p.close(), "0\n");
   }
   std::cout << count << " programs, " << reactions << " reactions, " << compared << " values compared (" << no_value
             << " without a value, " << held << " conditions true), " << differences << " differences\n";
+  for (const auto& t : {std::make_pair("C", &c), std::make_pair("C#", &cs)})
+    std::cout << t.first << ": " << t.second->programs << " programs (" << t.second->refused
+              << " refused for a constant without a value), " << t.second->reactions << " reactions ("
+              << t.second->traps << " trapped), " << t.second->compared << " values compared ("
+              << t.second->no_value << " without a value), " << t.second->differences << " differences\n";
   EXPECT_EQ(differences, 0u);
+  EXPECT_EQ(c.differences + cs.differences, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Blocks, DataRandom, ::testing::Range(0, 10));

@@ -94,8 +94,8 @@ TEST(GenCSharp, DataWriters) {
       new DataUnaryOp(DataExpr::Uminus, new DataBinaryOp(DataExpr::Plus, new DataSignalValue(o), new DataConstant(0))));
   e->CSharp_put(cs, t.m);
   e->C_put(c, t.m);
-  EXPECT_EQ(cs.str(), "twice(_s_A_val) |  - _s_O_val + K");
-  EXPECT_EQ(c.str(), "twice(_s_A_val) |  -*_s_O_val + K");
+  EXPECT_EQ(cs.str(), "twice(_s_A_val) | ( -( _s_O_val + K))");
+  EXPECT_EQ(c.str(), "twice(_s_A_val) | ( -(*_s_O_val + K))");
   cs.str("");
   Compilation::GDataTypeTable->CSharp_put(cs);
   Compilation::GDataMethodTable->CSharp_put(cs);

@@ -314,6 +314,62 @@ TEST_F(GenDiffSource, ConditionsOnConstantsAloneHoldInEveryReaction) {
             every);
 }
 
+// Data expressions whose operands are themselves operations keep their grouping in the
+// generated C, SystemC and C#: a `not` of a comparison, an `and` of a comparison and a
+// `not`, a unary minus under a sum, a sum under a product. The inputs take the values
+// where another grouping would give another result (the band's two ends and both sides
+// of them, V under, at and over span), and each program agrees with the engine.
+TEST_F(GenDiffSource, NestedDataOperationsKeepTheirGroupingInTheGeneratedCode) {
+  SourceHarness src("data: Type: int; Method: int twice(int);\n"
+                    "  Constant: int lo := 10; int hi := 50; int span := 5; int k := 7; int 1; int 2;\nend data\n"
+                    "module Groups: Input: A: int, V: int; Output: Band, Far, N: int, P: int;\n"
+                    "loop { { if (#A >= lo) and not (#A > hi) emit Band || if not (#V < span) emit Far\n"
+                    "  || emit N(- twice(#V) + k) || emit P((#A + 1) * 2) } >> pause }\nend\n");
+  Module* m = built(src, "Groups");
+  std::vector<Reaction> rs;
+  for (int a : {10, 50, 9, 51, 0, 30, -4})
+    for (int v : {3, 5, 6, 0, -2}) rs.push_back({{true, true}, {a, v}});
+  auto answer = [](const std::string& request) -> std::string {
+    std::vector<std::string> f = value_server::split(request);
+    auto tf = [](bool b) { return std::string(b ? "true" : "false"); };
+    if (f[0] == "MC" && f.size() == 3 && f[1] == "twice") return std::to_string(2 * std::atol(f[2].c_str()));
+    if (f[0] == "UOP" && f.size() == 4 && f[1] == " -") return std::to_string(-std::atol(f[2].c_str()));
+    if (f[0] == "UOP" && f.size() == 4 && f[1] == " !") return tf(f[2] != "true");
+    if (f[0] != "BOP" || f.size() != 6) return "--";
+    long l = std::atol(f[1].c_str()), r = std::atol(f[4].c_str());
+    const std::string& op = f[3];
+    if (op == " && ") return tf(f[1] == "true" && f[4] == "true");
+    if (op == " >= ") return tf(l >= r);
+    if (op == " > ") return tf(l > r);
+    if (op == " < ") return tf(l < r);
+    if (op == " + ") return std::to_string(l + r);
+    if (op == " * ") return std::to_string(l * r);
+    return "--";
+  };
+  testing::internal::CaptureStderr();  // the requests
+  std::string engine = simulate(m, rs, answer);
+  testing::internal::GetCapturedStderr();
+  // A = 10, V = 3: the band holds, Far is absent, N = -6 + 7, P = 22.
+  EXPECT_EQ(engine.substr(0, engine.find('\n')), "1 0 1:1 1:22 ");
+  for (bool systemc : {false, true}) {
+    SCOPED_TRACE(systemc ? "SystemC" : "C");
+    testing::internal::CaptureStderr();  // the constants' names
+    EXPECT_EQ(run_c_program(m, systemc, rs, dir.path), engine);
+    testing::internal::GetCapturedStderr();
+  }
+  // No Lustre compiler is packaged: the node reads no name but its own and the data part's.
+  std::ostringstream lustre;
+  m->LUSTRE_put(lustre, 0);
+  EXPECT_EQ(check_lustre(lustre.str()).undeclared,
+            (std::set<std::string>{"C__1", "C__2", "hi", "k", "lo", "span", "twice"}))
+      << lustre.str();
+  if (!have_mono()) GTEST_SKIP() << "mono-mcs and mono-runtime are not installed";
+  EXPECT_EQ(run_csharp(m, rs, dir.path,
+                       "namespace GenEntree { public partial class Groups { static int twice(int x) { return 2 * x; } "
+                       "} }\n"),
+            engine);
+}
+
 // Random programs with a data part (random_program.h): literal constants of every kind,
 // data conditions, valued outputs of three types. The generated C, SystemC and C# of each
 // that compiles (a causality cycle ends a compile: a child process tells) agree with the

@@ -92,7 +92,7 @@ TEST(GenLustre, DataTexts) {
   std::ostringstream e;
   DataExpr* x = new DataMethodCall(0, new std::list<DataExpr*>{new DataUnaryOp(DataExpr::Not, new DataConstant(0))});
   DataBinaryOp(DataExpr::Neq, x, int_literal("2")).LUSTRE_put(e, nullptr);
-  EXPECT_EQ(e.str(), "twice( notK) <> 2");
+  EXPECT_EQ(e.str(), "twice( not K) <> 2");
   EXPECT_THROW(DataExpr::LUSTRE_opname(14), IllegalOperationException);
   EXPECT_EQ(zero_lustre("real"), "0.0");
   EXPECT_EQ(zero_lustre("bool"), "false");

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "../bibliocpp/tool_run.h"
+#include "csharp_framework.h"
 #include "data_tables_scope.h"
 #include "g_exit.h"
 #include "gen_circuits.h"
@@ -203,44 +204,6 @@ inline std::string run_c_program(Module* m, bool systemc, const std::vector<Reac
 }
 
 // ----- C# -----
-
-// The event framework the C# class is written for: inputs "name[=value]" separated by
-// blanks; outputs as simulate() prints them.
-const char* const CSharpFramework = R"(using System;
-using System.Collections.Generic;
-namespace Pelkor.Beans {
-  [AttributeUsage(AttributeTargets.Class)]
-  public class BeanAttribute : Attribute { public string Category; }
-}
-namespace Pelkor.Util {
-  public static class Logger { public static void Info(string s) {} }
-  public class MyEvent {
-    public string nameEvt, valPresenceEvt, evTypeValue, evtValeur;
-    public MyEvent(string name, string presence) { nameEvt = name; valPresenceEvt = presence; }
-    public MyEvent(string name, string type, string value, string presence) {
-      nameEvt = name; evTypeValue = type; evtValeur = value; valPresenceEvt = presence;
-    }
-  }
-  public class GrammaireA {
-    public List<MyEvent> deserialize(string s) {
-      var l = new List<MyEvent>();
-      foreach (string e in s.Split(new char[] {' '}, StringSplitOptions.RemoveEmptyEntries)) {
-        string[] f = e.Split('=');
-        l.Add(new MyEvent(f[0], "int", f.Length > 1 ? f[1] : "", "True"));
-      }
-      return l;
-    }
-    public string serialize(List<MyEvent> l) {
-      string s = "";
-      foreach (MyEvent e in l) {
-        bool present = e.valPresenceEvt == "True";
-        s += (present ? "1" : "0") + (present && e.evTypeValue != null ? ":" + e.evtValeur : "") + " ";
-      }
-      return s;
-    }
-  }
-}
-)";
 
 inline std::string csharp_driver(Module* m, const std::vector<Reaction>& rs) {
   std::vector<Signal*> ins = params(m, m->getInputSignalList());
