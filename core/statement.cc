@@ -192,6 +192,13 @@ void Local::openOccurrence(Signal* s, Module* m, EquationTable* t) {
     defineAs(s, r->getBddStatusId(w), r->getBddValueId(w), m, w);
     return;
   }
+  // A further incarnation of a valued signal shares occurrence 0, to which its occurrence is
+  // chained: the writers of the generated code give a valued local one value.
+  if (s->is_value || s->isValued(m)) {
+    w->slot(r->getBddStatusId(w))->append_or_exp(s->getBddStatus(m, w));
+    w->slot(r->getBddValueId(w))->append_or_exp(s->getBddValue(m, w));
+    return;
+  }
   // A further incarnation: the occurrence just opened is its root, defined by the next one.
   SignalRef* root = s->getSignalRef(m, w);
   s->newOccurrence(w, m);

@@ -127,8 +127,9 @@ class Local : public Statement {
   void compile(Module* m, EquationTable* t) override;
   // Gives each scoped signal, and each signal bound to a valued one, a new bottom
   // occurrence in t's system that defines occurrence 0; a further incarnation of the
-  // scope (the copy of a doubled loop body) gets a root of its own instead, which stands
-  // for occurrence 0 while its body compiles: the two never share the signal. Then pushes the map name -> signal at the front
+  // scope (the copy of a doubled loop body) gets a root of its own instead for each pure
+  // signal, which stands for occurrence 0 while its body compiles: the two never share the
+  // signal (a valued one's occurrence is chained to occurrence 0). Then pushes the map name -> signal at the front
   // of m's local stack. A signal without an occurrence in t's system throws
   // IllegalOperationException("Local:pushSignals: undefined signal", name); one without
   // a reference "Local::pushSignals: local signal without reference in signal manager".

@@ -208,14 +208,16 @@ std::vector<Statement*> children_of(Statement* s) {
   return {};  // an inner loop never ends: nothing in it lies on its parent's instant paths
 }
 
-// Whether s holds a local scope of signals outside any inner loop: a loop restarting it in
-// the instant its old incarnation ends would run both incarnations on the same equations.
-bool scopes_signals(Statement* s) {
+// Whether s holds a local scope of pure signals outside any inner loop: a loop restarting it
+// in the instant its old incarnation ends would run both incarnations on the same equations.
+bool scopes_signals(Statement* s, Module* m) {
   if (s == nullptr) return false;
   if (auto* l = dynamic_cast<Local*>(s))
-    if (l->signal_list != nullptr && !l->signal_list->empty()) return true;
+    if (l->signal_list != nullptr)
+      for (Signal* x : *l->signal_list)
+        if (!x->isValued(m)) return true;
   for (Statement* k : children_of(s))
-    if (scopes_signals(k)) return true;
+    if (scopes_signals(k, m)) return true;
   return false;
 }
 
@@ -256,9 +258,9 @@ bool never_ends_at_once(Statement* s) { return never_at_once(s); }
 Loop::Loop(const std::string& n, Module* m, Statement* b) : Statement(n, m), body(b) {}
 
 void Loop::compile(Module* m, EquationTable* t) {
-  // A body that can end in the instant it starts, or that scopes signals, is doubled: the
+  // A body that can end in the instant it starts, or that scopes pure signals, is doubled: the
   // loop runs its two copies in turn, so two incarnations never share one copy.
-  if (body->reincarnate() || scopes_signals(body)) {
+  if (body->reincarnate() || scopes_signals(body, m)) {
     std::string double_name = "S_" + std::to_string(Module::SequenceNumber++);
     Statement* copy = body->duplicate(m, t);
     body = new Sequence(double_name, m, body, copy);

@@ -305,7 +305,7 @@ TEST(ExampleBuilder, RefusesACycleThroughAValuedLocalInBoundedTime) {
   size_t warnings = 0;
   for (size_t at = errors.find(warning); at != std::string::npos; at = errors.find(warning, at + 1)) ++warnings;
   EXPECT_GT(warnings, 0u);
-  EXPECT_LT(warnings, 100u);
+  EXPECT_LT(warnings, 1000u);  // the loop's body, which holds local scopes, is doubled
 }
 
 // A loop around a parallel with a branch that ends at once beside a branch that waits: build_example

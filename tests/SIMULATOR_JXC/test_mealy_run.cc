@@ -1,5 +1,6 @@
 // A Mealy machine run by a caller, through build_example and the .jxc it writes: inside a
-// loop, and inside a weak abort in a loop, it reacts as the machine alone does.
+// loop, and inside a weak abort in a loop (its body doubled or not), it reacts as the machine
+// alone does.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -43,6 +44,8 @@ TEST(MealyRun, MachineRunInALoopKeepsItsRegisterAndGivesFalse) {
   const char* const bodies[] = {
       "loop { run Parity [D \\ Bit, Par \\ Odd, NPar \\ Even] >> pause }",
       "loop { weak abort { run Parity [D \\ Bit, Par \\ Odd, NPar \\ Even] } when Sync >> pause }",
+      // A body that can end at once is doubled: the copy waiting its turn adds nothing.
+      "loop { weak abort { run Parity [D \\ Bit, Par \\ Odd, NPar \\ Even] } when Sync }",
   };
   // The parity of the D seen so far, present in every reaction; Sync never present.
   const Trace inputs = {"D=T", "", "D=T", "", "D=T", "D=T", ""};
