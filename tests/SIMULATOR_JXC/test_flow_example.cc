@@ -90,7 +90,8 @@ TEST_F(ExampleFlow, ValuedModuleReactsWithTheValuesOfItsServer) {
                     sim.outputValue(o) + " P=" + sim.outputValue(p) + " Q=" + sim.outputValue(q));
   }
   testing::internal::GetCapturedStderr();
-  // Without A the outputs are absent and keep their last values; only D's condition is asked.
+  // Without A the outputs are absent and keep their last values; D's condition, without a
+  // value, is not asked.
   EXPECT_EQ(trace, (std::vector<std::string>{"D=T O=T:31 P=10.5 Q=1", "D=B O=T:13 P=1.5 Q=2", "D=B O=B:13 P=1.5 Q=2"}));
 
   EXPECT_EQ(s.close(dir), "0\n");
@@ -99,8 +100,7 @@ TEST_F(ExampleFlow, ValuedModuleReactsWithTheValuesOfItsServer) {
   // Per reaction with A: D's condition, V, O, the server constant, P, Q.
   EXPECT_EQ(requests,
             "BOP,21,num, > ,10,num\nMC,twice,21\nBOP,21,num, + ,10,num\nCONST,rate\nMC,mix,21,0.5\nMC,count,\n"
-            "BOP,3,num, > ,10,num\nMC,twice,3\nBOP,3,num, + ,10,num\nCONST,rate\nMC,mix,3,0.5\nMC,count,\n"
-            "BOP,--,num, > ,10,num\n");
+            "BOP,3,num, > ,10,num\nMC,twice,3\nBOP,3,num, + ,10,num\nCONST,rate\nMC,mix,3,0.5\nMC,count,\n");
 }
 
 // The output folder is made when missing; a file that cannot be written is named with the
