@@ -103,6 +103,71 @@ TEST_F(ExampleFlow, ValuedModuleReactsWithTheValuesOfItsServer) {
             "BOP,3,num, > ,10,num\nMC,twice,3\nBOP,3,num, + ,10,num\nCONST,rate\nMC,mix,3,0.5\nMC,count,\n");
 }
 
+// A data condition whose value the server cannot give (a sum outside num, a text num does not
+// read) leaves D as a false one does, and the reaction's report says which it was; nothing is asked
+// with an operand that has no value. A value text holding a NUL, which would cut the request
+// at the server, refuses the reaction as a comma does.
+TEST_F(ExampleFlow, AConditionWithoutAValueIsSaidAndNothingIsAskedWithIt) {
+  if (!have_gxx()) GTEST_SKIP() << "g++ missing";
+  std::string source = read_file(valued_example_dir() + "valued.jx");
+  const std::string plain = "if #A > 10 emit D";
+  ASSERT_NE(source.find(plain), std::string::npos);
+  source.replace(source.find(plain), plain.size(), "if (#A + ten) > ten emit D");
+  write_file(dir + "/silent.jx", source);
+  std::string cmd = std::string("'") + ZARIM_BUILD_EXAMPLE + "' '" + dir + "/silent.jx' '" + dir + "' >'" + dir +
+                    "/built' 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << read_file(dir + "/built");
+  std::string ex = valued_example_dir();
+  cmd = "cp '" + ex + "user_data_Valued.h' '" + ex + "user_data_Valued.cc' '" + dir + "' && cd '" + dir +
+        "' && g++ -O1 -o zars_Valued zars_Valued.cc user_data_Valued.cc";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  ASSERT_EQ(mkdir((dir + "/bin").c_str(), 0755), 0);
+  write_file(dir + "/bin/zars", "#!/bin/sh\necho \"$@\" > argv\n");
+  ASSERT_EQ(chmod((dir + "/bin/zars").c_str(), 0755), 0);
+  cmd = "cd '" + dir + "' && (PATH=\"$PWD/bin:$PATH\" timeout 60 ./zars_Valued 2>server.log; echo $? > status) &";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  ValuedSession s(dir);
+  ASSERT_EQ(s.error, "");
+  Simulation& sim = s.sim;
+  const std::string silent = "***error: FenPrincipale:Simuler: the condition (#A + ten) > ten has no value";
+  const std::string no_o = "***error:FenPrincipale:Simuler:  valued output with an undefined value:O";
+  testing::internal::CaptureStderr();
+  std::vector<std::string> trace;
+  for (const std::string value : {"9223372036854775800", " 41", "-5", "5"}) {
+    sim.setInputColour(s.a, Colour::Bleu);
+    sim.setInputValue(s.a, value);
+    ReactionReport rep = sim.react();
+    EXPECT_TRUE(rep.ran) << rep.refusal;
+    std::string line = std::string("D=") + colourLetter(sim.colourOf(s.d)) + " O=" + sim.outputValue(s.o);
+    for (const std::string& w : rep.warnings) line += w == silent ? " [D's condition]" : w == no_o ? " [O]" : " " + w;
+    trace.push_back(line);
+  }
+  // A NUL in a value text: the reaction is refused and nothing is sent.
+  sim.setInputValue(s.a, std::string("4\0" "1", 3));
+  ReactionReport refused = sim.react();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(refused.ran);
+  EXPECT_NE(refused.refusal.find("input A holds a comma or a control character"), std::string::npos)
+      << refused.refusal;
+  const std::string no_p = " ***error:FenPrincipale:Simuler:  valued output with an undefined value:P";
+  EXPECT_EQ(trace, (std::vector<std::string>{"D=B O=-- [D's condition] [O]", "D=B O=-- [D's condition] [O]" + no_p,
+                                             "D=B O=5", "D=T O=15"}));
+  EXPECT_NE(err.find(silent + "\n"), std::string::npos) << err;
+
+  EXPECT_EQ(s.close(dir), "0\n");
+  const std::string requests = served_requests(dir);
+  // The condition's sum is asked; the comparison, whose left operand has no value, is not.
+  EXPECT_EQ(requests.find("--"), std::string::npos) << requests;
+  EXPECT_EQ(requests.rfind("BOP,9223372036854775800,num, + ,10,num\nMC,twice,9223372036854775800\n", 0), 0)
+      << requests;
+  std::size_t compared = 0;
+  for (std::size_t at = requests.find(" > "); at != std::string::npos; at = requests.find(" > ", at + 1)) ++compared;
+  EXPECT_EQ(compared, 2u) << requests;
+  EXPECT_NE(requests.find("BOP,5,num, > ,10,num\n"), std::string::npos) << requests;
+  EXPECT_EQ(requests.find("BOP,4"), std::string::npos) << requests;
+  EXPECT_EQ(ValuedSession::recorded_arguments(dir), s.simulator_arguments());
+}
+
 // The output folder is made when missing; a file that cannot be written is named with the
 // reason, is not printed as written, and the status is 1.
 TEST(ExampleBuilder, MakesItsFolderAndReportsAFileItCannotWrite) {
