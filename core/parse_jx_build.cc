@@ -261,6 +261,96 @@ DataExpr* nesting_checked(DataExpr* e) {
   return e;
 }
 
+bool is_comparison(int op) { return op >= DataExpr::Eq && op <= DataExpr::Supe; }
+bool is_arithmetic(int op) { return op >= DataExpr::Plus && op <= DataExpr::Uminus; }
+
+// Whether e gives "true" or "false" (a comparison, `and`, `or`, `not`) rather than a value of
+// its type.
+bool gives_truth(const DataExpr* e) {
+  if (auto* b = dynamic_cast<const DataBinaryOp*>(e))
+    return is_comparison(b->getOp()) || b->getOp() == DataExpr::And || b->getOp() == DataExpr::Or;
+  auto* u = dynamic_cast<const DataUnaryOp*>(e);
+  return u != nullptr && u->getOp() == DataExpr::Not;
+}
+
+// The type e is computed with (an operator's is its left operand's), read off its leaves
+// without checking them; "" when unknown.
+std::string type_read(const DataExpr* e) {
+  if (!e->getType().empty()) return e->getType();
+  if (auto* s = dynamic_cast<const DataSignalValue*>(e))
+    return TheModule != nullptr ? s->getSignal()->getValueType(TheModule) : std::string();
+  if (auto* c = dynamic_cast<const DataConstant*>(e)) {
+    DataConstantTable* t = Compilation::GDataConstantTable;
+    ConstantDecl* d = t != nullptr ? t->getConstantById(c->getConstantIndex()) : nullptr;
+    return d != nullptr ? d->getType() : std::string();
+  }
+  if (auto* m = dynamic_cast<const DataMethodCall*>(e)) {
+    DataMethodTable* t = Compilation::GDataMethodTable;
+    MethodDecl* d = t != nullptr ? t->getMethodById(m->getMethodIndex()) : nullptr;
+    return d != nullptr ? d->getReturnType() : std::string();
+  }
+  if (auto* u = dynamic_cast<const DataUnaryOp*>(e)) return type_read(u->getOperand());
+  if (auto* b = dynamic_cast<const DataBinaryOp*>(e)) return type_read(b->getLeft());
+  return std::string();
+}
+
+const char* spelled(int op) {
+  static const char* const names[] = {"+", "-", "*", "/", "-", "and", "or", "not", "==", "!=", "<", "<=", ">", ">="};
+  return op >= 0 && op <= 13 ? names[op] : "?";
+}
+
+// An operand as the source writes it, in parentheses when it is an operation.
+std::string operand_text(const DataExpr* e) {
+  const bool operation = e->isDataBinaryOp() || e->isDataUnaryOp();
+  return operation ? "(" + data_source_text(e) + ")" : data_source_text(e);
+}
+
+// "true" and "false" are values of a type named bool only: elsewhere an operand that gives
+// them never has a value at the value server. whole: the expression's text.
+[[noreturn]] void refuse_truth(const std::string& whole, const DataExpr* operand, const std::string& expected,
+                               const std::string& rewritten) {
+  std::string what = "in " + whole + ", " + data_source_text(operand) + " gives true or false, not a value of " +
+                     (expected.empty() ? std::string("its type") : expected) +
+                     ": comparisons bind tighter than + - * / and unary minus, and `and`, `or` tighter than "
+                     "comparisons; ";
+  what += rewritten.empty() ? "write the parentheses that say what is compared"
+                            : "to compare the result, write " + rewritten;
+  throw jx_report("ERROR at line " + std::to_string(jx_line()) + ": a truth value used as a value: " + whole +
+                      "\n\nAbortion ...",
+                  1, std::string(), what);
+}
+
+// The same operands grouped the other way, when an arithmetic operator took a comparison's
+// operand for its own: "l op (a cmp b)" as "(l op a) cmp b", "(a cmp b) op r" as
+// "a cmp (b op r)"; "" otherwise.
+std::string regrouped(int op, const DataExpr* left, const DataExpr* right) {
+  auto* l = dynamic_cast<const DataBinaryOp*>(left);
+  auto* r = dynamic_cast<const DataBinaryOp*>(right);
+  if (!is_arithmetic(op)) return std::string();
+  if (r != nullptr && is_comparison(r->getOp()) && !gives_truth(left))
+    return "(" + operand_text(left) + " " + spelled(op) + " " + operand_text(r->getLeft()) + ") " +
+           spelled(r->getOp()) + " " + operand_text(r->getRight());
+  if (l != nullptr && is_comparison(l->getOp()) && !gives_truth(right))
+    return operand_text(l->getLeft()) + " " + spelled(l->getOp()) + " (" + operand_text(l->getRight()) + " " +
+           spelled(op) + " " + operand_text(right) + ")";
+  return std::string();
+}
+
+// An operand of an arithmetic operator or of a comparison that gives a truth value, where the
+// operands' type is not bool, is refused.
+DataExpr* truth_checked(DataBinaryOp* e) {
+  if (!is_arithmetic(e->getOp()) && !is_comparison(e->getOp())) return e;
+  for (const DataExpr* o : {e->getLeft(), e->getRight()}) {
+    if (!gives_truth(o)) continue;
+    const std::string type = type_read(o);
+    if (type == "bool") continue;
+    const std::string whole = data_source_text(e), rewritten = regrouped(e->getOp(), e->getLeft(), e->getRight());
+    delete e;
+    refuse_truth(whole, o, type, rewritten);
+  }
+  return e;
+}
+
 }  // namespace
 
 DataExpr* jx_method_call(const std::string& name, std::list<DataExpr*>* args) {
@@ -273,14 +363,35 @@ DataExpr* jx_method_call(const std::string& name, std::list<DataExpr*>* args) {
                         std::to_string(declared) + " arguments and called with " + std::to_string(given) +
                         "\n\nAbortion ...",
                     1);
+  // An argument that gives true or false where the method takes another type.
+  if (args != nullptr) {
+    auto type = d->getArgTypeList()->begin();
+    for (const DataExpr* a : *args) {
+      if (gives_truth(a) && *type != "bool") {
+        DataMethodCall call(d->getIndex(), args);
+        refuse_truth(data_source_text(&call), a, *type, std::string());
+      }
+      ++type;
+    }
+  }
   return nesting_checked(new DataMethodCall(d->getIndex(), args));
 }
 
 DataExpr* jx_binary(int op, DataExpr* left, DataExpr* right) {
-  return nesting_checked(new DataBinaryOp(op, left, right));
+  return nesting_checked(truth_checked(new DataBinaryOp(op, left, right)));
 }
 
-DataExpr* jx_unary(int op, DataExpr* operand) { return nesting_checked(new DataUnaryOp(op, operand)); }
+DataExpr* jx_unary(int op, DataExpr* operand) {
+  if (op == DataExpr::Uminus && gives_truth(operand) && type_read(operand) != "bool") {
+    auto* c = dynamic_cast<const DataBinaryOp*>(operand);
+    std::string rewritten;
+    if (c != nullptr && is_comparison(c->getOp()) && !gives_truth(c->getLeft()))
+      rewritten = "(-" + operand_text(c->getLeft()) + ") " + spelled(c->getOp()) + " " + operand_text(c->getRight());
+    DataUnaryOp e(op, operand);
+    refuse_truth(data_source_text(&e), operand, type_read(operand), rewritten);
+  }
+  return nesting_checked(new DataUnaryOp(op, operand));
+}
 
 DataExpr* jx_signal_value(const std::string& name) {
   Signal* s = TheModule != nullptr ? TheModule->getValuedRenamedSignal(name, TheLocalStack) : nullptr;

@@ -396,7 +396,7 @@ TEST_F(JxParseTest, SourceFileWithDataPartAndThreeModules) {
             "0 int C__1 = '1':int\n1 int C__2 = '2':int\n2 int C__10 = '10':int\n"
             "3 colour C__dark_x20red = 'dark red':colour\n4 int limit = '10':int\n5 colour red\n6 int later\n"
             "7 colour dark = (pick C__1 red):colour\n"
-            "8 int mixed = (+ (* (- limit) C__2) (== C__1 (&& C__10 C__1))):int\n");
+            "8 int mixed = (&& (== (+ (* (- limit) C__2) C__1) C__10) C__1):int\n");
 
   ASSERT_EQ(moduleCount(), 3u);
   Module* counter = module("Counter");
