@@ -37,6 +37,21 @@ struct ParseRecord {
 };
 ParseRecord record;
 
+// (module, type) -> line of the first use of a type the data part does not declare.
+std::map<std::pair<std::string, std::string>, int> undeclared_types;
+
+bool declared_type(const std::string& type) {
+  return Compilation::GDataTypeTable != nullptr && Compilation::GDataTypeTable->isDefined(type);
+}
+
+// A signal's or an argument's type is not checked where it is declared (a target may take
+// a type of its own); where it is used is kept for a later refusal of it.
+void note_type_use(const std::string& type) {
+  if (type.empty() || declared_type(type)) return;
+  const std::string module = TheModule != nullptr ? TheModule->getName() : std::string();
+  undeclared_types.emplace(std::make_pair(module, type), jx_name_line(type));
+}
+
 void free_module(Module* m) {
   SignalManager* sm = m->getSignalManager();
   delete m;
@@ -70,6 +85,7 @@ DataExpr* constant_of(const std::string& name, const std::string& text) {
 }
 
 Signal* new_interface_signal(const std::string& name, const std::string& type) {
+  note_type_use(type);
   Signal* s = new Signal(name, TheModule, TheModule->getBddWood());
   if (!type.empty()) s->setValueType(type, TheModule);
   return s;
@@ -97,7 +113,16 @@ void make_local(Signal* s) {
 
 // ----- parse bracket -----
 
+int jx_undeclared_type_line(const std::string& module, const std::string& type) {
+  for (const std::string& m : {module, std::string()}) {
+    auto it = undeclared_types.find(std::make_pair(m, type));
+    if (it != undeclared_types.end()) return it->second;
+  }
+  return 0;
+}
+
 void jx_parse_begin() {
+  undeclared_types.clear();
   TheModule = nullptr;
   TheLocalStack = nullptr;
   TheCurrentStateTable = nullptr;
@@ -177,6 +202,8 @@ void jx_type(const std::string& name) { Compilation::GDataTypeTable->addType(nam
 
 void jx_method(const std::string& result, const std::string& name, const std::list<std::string>* args) {
   check_type(result);
+  if (args != nullptr)
+    for (const std::string& a : *args) note_type_use(a);
   if (Compilation::GDataMethodTable == nullptr) Compilation::GDataMethodTable = new DataMethodTable();
   Compilation::GDataMethodTable->addMethod(new MethodDecl(&result, &name, args));
 }
@@ -541,6 +568,7 @@ void jx_local_open(const jx_typed_names& names) {
   std::string n = new_name("Lo", Module::LocalNumber);
   std::list<Signal*>* signals = new std::list<Signal*>();
   for (const auto& declared : names) {
+    note_type_use(declared.second);
     Signal* s = new Signal(declared.first, declared.first + "_" + n, TheModule, TheModule->getBddWood());
     if (!declared.second.empty()) s->setValueType(declared.second, TheModule);
     s->is_clock = true;

@@ -11,6 +11,7 @@
 #include "compilation.h"
 #include "g_exit.h"
 #include "module.h"
+#include "parse_jx_build.h"
 #include "sexception.h"
 
 namespace {
@@ -194,6 +195,8 @@ Refusal compile_refusal(const std::exception& e, const std::string& shown) {
     r.line = loop->line();
   else if (!place.run.empty())
     r.line = place.run_line;
+  else if (auto* type = dynamic_cast<const UndefinedTypeException*>(&e))
+    r.line = jx_undeclared_type_line(place.module, text_of(type->name()));
   r.what = refusal_what(e, m, place.run);
   const g_exit_error* end = dynamic_cast<const g_exit_error*>(&e);
   if (end != nullptr && end->written && !shown.empty())

@@ -85,7 +85,8 @@ CompilePlace refused_compile_place();
 // reports that the compile showed before it ended ("" for none), which go before e's text (a
 // fatal end's text that was shown already is not repeated). The module is the refused place's
 // (read from Compilation::ModTable); the line is a refused loop's, else its Run's when the
-// refusal left a Run.
+// refusal left a Run, else, for a type the data part does not declare, the line where the
+// source first used it (jx_undeclared_type_line).
 Refusal compile_refusal(const std::exception& e, const std::string& shown);
 
 #endif

@@ -476,6 +476,30 @@ TEST(ExampleBuilder, RefusesEachMistakeWithOneMessageNamingWhereAndWhat) {
       {{"mealy", ":5: module Mm: ", "a constant of a Mealy equation is 0 or 1",
         "StatementSignalException:  constant right part is not a Boolean value"},
        "module Mm:\nInput: A;\nOutput: O;\nMealy Machine\nO = A and 2;\nend\n"},
+      // A type the data part does not declare, refused once the compiler needs it: the line
+      // of the declaration that uses it.
+      {{"undeclared_type", ":8: module M: ", "type celsius is not declared in the data part",
+        "UndefinedTypeException: celsius"},
+       "data:\nType: num;\nMethod:\nnum conv(celsius);\nend data\nmodule M:\nInput: W : num,\n  V : celsius;\n"
+       "Output: O : num;\npresent V emit O(conv(#V))\nend\n"},
+      {{"no_end", ":6: module A: ", "`end` expected before `module`",
+        "SYNTAX ERROR at line 6: last token read: \"module\""},
+       "module A:\nInput: I;\nOutput: O;\npresent I emit O\n\nmodule B:\nOutput: P;\nemit P\nend\n"},
+      {{"no_brace", ":5: module L: ", "`}` expected before `end`", "SYNTAX ERROR at line 5: last token read: \"end\""},
+       "module L:\nInput: I;\nOutput: O;\nloop { present I emit O >> pause\nend\n"},
+      // The brace one level too deep, on line 4003.
+      {{"deep", ":4003: module D: ", "", "nested too deep (at most 4000 levels)"},
+       [] {
+         std::string text = "module D:\nOutput: O;\n";
+         for (int i = 0; i < 4001; ++i) text += "loop {\n";
+         text += "emit O >> pause";
+         for (int i = 0; i < 4001; ++i) text += " }";
+         return text + "\nend\n";
+       }()},
+      // A comparison grouped as the operand of a sum never has a value.
+      {{"truth", ":12: module Typed: ", "in #I + (3 > 3), 3 > 3 gives true or false, not a value of int",
+        "a truth value used as a value: #I + (3 > 3)"},
+       typed + "if #I + 3 > 3 emit O(#I)\nend\n"},
   };
   ScratchDir scratch{"zarim_mistakes"};
   for (const auto& [m, source] : mistakes) {
