@@ -209,6 +209,7 @@ class ServedProgram {
 
   ScratchDir scratch{"zarim_data"};
   const std::string dir = scratch.path;
+  Descendants descendants;  // the server and the simulator it starts, gone before dir
   DataTablesScope tables;
   socket_type* client = nullptr;
   jxc_load_result loaded;

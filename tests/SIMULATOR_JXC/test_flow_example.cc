@@ -44,6 +44,7 @@ class ExampleFlow : public ::testing::Test {
   }
   ScratchDir scratch{"zarim_example"};
   const std::string dir = scratch.path;
+  Descendants descendants;  // a server and the simulator it starts, gone before dir
 };
 
 TEST_F(ExampleFlow, BuildsEveryFileAndThePureModuleReacts) {
