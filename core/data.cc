@@ -332,19 +332,15 @@ bool data_value_text_travels(const std::string& text) {
   return true;
 }
 
-namespace {
-
-const char* source_spelling(int op) {
+const char* data_source_spelling(int op) {
   static const char* const names[] = {"+", "-", "*", "/", "-", "and", "or", "not", "==", "!=", "<", "<=", ">", ">="};
   return op >= 0 && op <= 13 ? names[op] : "?";
 }
 
-std::string operand_text(const DataExpr* e) {
+std::string data_operand_source_text(const DataExpr* e) {
   const bool op = e != nullptr && (e->isDataBinaryOp() || e->isDataUnaryOp());
   return op ? "(" + data_source_text(e) + ")" : data_source_text(e);
 }
-
-}  // namespace
 
 std::string data_source_text(const DataExpr* e) {
   if (e == nullptr) return "?";
@@ -360,9 +356,10 @@ std::string data_source_text(const DataExpr* e) {
     return d->getName();
   }
   if (auto* u = dynamic_cast<const DataUnaryOp*>(e))
-    return std::string(u->getOp() == DataExpr::Not ? "not " : "-") + operand_text(u->getOperand());
+    return std::string(u->getOp() == DataExpr::Not ? "not " : "-") + data_operand_source_text(u->getOperand());
   if (auto* b = dynamic_cast<const DataBinaryOp*>(e))
-    return operand_text(b->getLeft()) + " " + source_spelling(b->getOp()) + " " + operand_text(b->getRight());
+    return data_operand_source_text(b->getLeft()) + " " + data_source_spelling(b->getOp()) + " " +
+           data_operand_source_text(b->getRight());
   if (auto* m = dynamic_cast<const DataMethodCall*>(e)) {
     DataMethodTable* t = Compilation::GDataMethodTable;
     MethodDecl* d = t != nullptr ? t->getMethodById(m->getMethodIndex()) : nullptr;

@@ -39,6 +39,10 @@ bool data_value_text_travels(const std::string& text);
 // declared name, a literal constant by its literal, operands that are operators in
 // parentheses.
 std::string data_source_text(const class DataExpr* e);
+// The same for an operand: in parentheses when it is an operator.
+std::string data_operand_source_text(const class DataExpr* e);
+// An operator code as the source writes it ("+", "and", ">="); "?" outside 0..13.
+const char* data_source_spelling(int op);
 
 class DataExpr {
  public:

@@ -321,17 +321,6 @@ std::string type_read(const DataExpr* e) {
   return std::string();
 }
 
-const char* spelled(int op) {
-  static const char* const names[] = {"+", "-", "*", "/", "-", "and", "or", "not", "==", "!=", "<", "<=", ">", ">="};
-  return op >= 0 && op <= 13 ? names[op] : "?";
-}
-
-// An operand as the source writes it, in parentheses when it is an operation.
-std::string operand_text(const DataExpr* e) {
-  const bool operation = e->isDataBinaryOp() || e->isDataUnaryOp();
-  return operation ? "(" + data_source_text(e) + ")" : data_source_text(e);
-}
-
 // "true" and "false" are values of a type named bool only: elsewhere an operand that gives
 // them never has a value at the value server. whole: the expression's text.
 [[noreturn]] void refuse_truth(const std::string& whole, const DataExpr* operand, const std::string& expected,
@@ -353,13 +342,15 @@ std::string operand_text(const DataExpr* e) {
 std::string regrouped(int op, const DataExpr* left, const DataExpr* right) {
   auto* l = dynamic_cast<const DataBinaryOp*>(left);
   auto* r = dynamic_cast<const DataBinaryOp*>(right);
+  auto text = [](const DataExpr* e) { return data_operand_source_text(e); };
+  const std::string o = data_source_spelling(op);
   if (!is_arithmetic(op)) return std::string();
   if (r != nullptr && is_comparison(r->getOp()) && !gives_truth(left))
-    return "(" + operand_text(left) + " " + spelled(op) + " " + operand_text(r->getLeft()) + ") " +
-           spelled(r->getOp()) + " " + operand_text(r->getRight());
+    return "(" + text(left) + " " + o + " " + text(r->getLeft()) + ") " + data_source_spelling(r->getOp()) + " " +
+           text(r->getRight());
   if (l != nullptr && is_comparison(l->getOp()) && !gives_truth(right))
-    return operand_text(l->getLeft()) + " " + spelled(l->getOp()) + " (" + operand_text(l->getRight()) + " " +
-           spelled(op) + " " + operand_text(right) + ")";
+    return text(l->getLeft()) + " " + data_source_spelling(l->getOp()) + " (" + text(l->getRight()) + " " + o + " " +
+           text(right) + ")";
   return std::string();
 }
 
@@ -413,7 +404,8 @@ DataExpr* jx_unary(int op, DataExpr* operand) {
     auto* c = dynamic_cast<const DataBinaryOp*>(operand);
     std::string rewritten;
     if (c != nullptr && is_comparison(c->getOp()) && !gives_truth(c->getLeft()))
-      rewritten = "(-" + operand_text(c->getLeft()) + ") " + spelled(c->getOp()) + " " + operand_text(c->getRight());
+      rewritten = "(-" + data_operand_source_text(c->getLeft()) + ") " + data_source_spelling(c->getOp()) + " " +
+                  data_operand_source_text(c->getRight());
     DataUnaryOp e(op, operand);
     refuse_truth(data_source_text(&e), operand, type_read(operand), rewritten);
   }

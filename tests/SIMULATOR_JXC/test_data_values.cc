@@ -460,7 +460,9 @@ class DataProgramMaker {
   Gen negated(user::Type t, const Gen& x) {
     asks = true;
     return {"(not " + x.text + ")",
-            [t, x](Env& e) { return user::after(x.value(e), [t](const std::string& v) { return user::negation(t, v); }); }};
+            [t, x](Env& e) {
+              return user::after(x.value(e), [t](const std::string& v) { return user::negation(t, v); });
+            }};
   }
   Gen value(user::Type t, int depth, bool emitted);
   Gen truth(user::Type t, int depth);
@@ -514,7 +516,9 @@ Gen DataProgramMaker::value(user::Type t, int depth, bool emitted) {
     asks = true;
     // Comparisons bind tighter than a unary minus: (-(x)).
     return {"(-(" + x.text + "))",
-            [t, x](Env& e) { return user::after(x.value(e), [t](const std::string& v) { return user::minus(t, v); }); }};
+            [t, x](Env& e) {
+              return user::after(x.value(e), [t](const std::string& v) { return user::minus(t, v); });
+            }};
   }
   if (t == user::Num) {
     Gen x = value(user::Num, depth - 1, emitted);

@@ -96,7 +96,8 @@ class Descendants {
       if (close == std::string::npos) continue;
       char state = 0;
       long ppid = 0;
-      if (std::sscanf(line.c_str() + close + 1, " %c %ld", &state, &ppid) == 2 && ppid == self && state != 'Z') out.push_back(pid);
+      const bool read = std::sscanf(line.c_str() + close + 1, " %c %ld", &state, &ppid) == 2;
+      if (read && ppid == self && state != 'Z') out.push_back(pid);
     }
     closedir(d);
     return out;
