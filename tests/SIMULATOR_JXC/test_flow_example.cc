@@ -134,8 +134,9 @@ TEST_F(ExampleFlow, AConditionWithoutAValueIsSaidAndNothingIsAskedWithIt) {
   const std::string no_o = "***error:FenPrincipale:Simuler:  valued output with an undefined value:O";
   testing::internal::CaptureStderr();
   std::vector<std::string> trace;
-  for (const std::string value : {"9223372036854775800", " 41", "-5", "5"}) {
-    sim.setInputColour(s.a, Colour::Bleu);
+  // Without A the condition is not tested: nothing is said of it.
+  for (const std::string value : {"9223372036854775800", " 41", "-5", "5", ""}) {
+    sim.setInputColour(s.a, value.empty() ? Colour::Jaune : Colour::Bleu);
     sim.setInputValue(s.a, value);
     ReactionReport rep = sim.react();
     EXPECT_TRUE(rep.ran) << rep.refusal;
@@ -144,6 +145,7 @@ TEST_F(ExampleFlow, AConditionWithoutAValueIsSaidAndNothingIsAskedWithIt) {
     trace.push_back(line);
   }
   // A NUL in a value text: the reaction is refused and nothing is sent.
+  sim.setInputColour(s.a, Colour::Bleu);
   sim.setInputValue(s.a, std::string("4\0" "1", 3));
   ReactionReport refused = sim.react();
   const std::string err = testing::internal::GetCapturedStderr();
@@ -152,7 +154,7 @@ TEST_F(ExampleFlow, AConditionWithoutAValueIsSaidAndNothingIsAskedWithIt) {
       << refused.refusal;
   const std::string no_p = " ***error:FenPrincipale:Simuler:  valued output with an undefined value:P";
   EXPECT_EQ(trace, (std::vector<std::string>{"D=B O=-- [D's condition] [O]", "D=B O=-- [D's condition] [O]" + no_p,
-                                             "D=B O=5", "D=T O=15"}));
+                                             "D=B O=5", "D=T O=15", "D=B O=15"}));
   EXPECT_NE(err.find(silent + "\n"), std::string::npos) << err;
 
   EXPECT_EQ(s.close(dir), "0\n");
