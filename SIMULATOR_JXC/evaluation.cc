@@ -55,11 +55,12 @@ class SharedEvaluation {
     if (known != replies_.end()) return known->second;
     std::string r;
     if (e->isDataBinaryOp()) {
+      // An operand without a value leaves the operation without one, as Simul_put does.
       auto* b = static_cast<DataBinaryOp*>(e);
       for (DataExpr* o : {b->getLeft(), b->getRight()})
         if (o->getType().empty()) o->computeType(m_);
       DataValue l = operand(b->getLeft());
-      DataValue rr = operand(b->getRight());
+      DataValue rr = l.getText() == "--" ? l : operand(b->getRight());
       r = DataBinaryOp(b->getOp(), &l, &rr).Simul_put(m_, constants_, values_, context_, socket_);
     } else if (e->isDataUnaryOp()) {
       auto* u = static_cast<DataUnaryOp*>(e);
@@ -72,6 +73,7 @@ class SharedEvaluation {
       for (DataExpr* a : *c->getArgs()) {
         texts.push_back(operand(a));
         args.push_back(&texts.back());
+        if (texts.back().getText() == "--") break;
       }
       r = DataMethodCall(c->getMethodIndex(), &args).Simul_put(m_, constants_, values_, context_, socket_);
     } else {
@@ -338,9 +340,37 @@ Signal* Simulation::unsafeInput() const {
   for (std::size_t i = 0; i < inputs_.size(); ++i) {
     if (input_colours_[i] != Colour::Bleu) continue;  // only a present input's text is sent
     const std::string& t = input_values_[i];
-    if (t.find(',') != std::string::npos || t.size() > MaxValueText) return inputs_[i];
+    if (!data_value_text_travels(t) || t.size() > MaxValueText) return inputs_[i];
   }
   return nullptr;
+}
+
+void Simulation::warn(ReactionReport& report, const std::string& text) {
+  if (std::find(report.warnings.begin(), report.warnings.end(), text) != report.warnings.end()) return;
+  report.warnings.push_back(text);
+  std::cerr << text << "\n";
+}
+
+bool Simulation::tested(const Step& st) const {
+  Bddexpressionwood* w = woodOf(module_);
+  bddpp_manager* man = w->my_bdd_manager();
+  if (!inside(context_, st.sid) || !inside(context_, st.vid)) return false;
+  Context probe = context_;
+  const long size = static_cast<long>(probe.size());
+  std::set<long> readers;
+  for (long rail : {st.sid, st.vid})
+    if (w->valid_id(rail)) readers.insert(w->readers(rail).begin(), w->readers(rail).end());
+  for (long r : readers) {
+    Bddexpression* e = w->slot(r);
+    if (e == nullptr || e->getAbstraction() != 0) continue;
+    int as[2];
+    for (int truth = 0; truth < 2; ++truth) {
+      putPair(probe, st.sid, st.vid, truth == 1 ? std::make_pair(1, 0) : std::make_pair(0, 1));
+      as[truth] = man->Bdd_eval_for_literal(e->my_bdd_exp_ref(), probe.data(), size);
+    }
+    if (as[0] != as[1]) return true;
+  }
+  return false;
 }
 
 std::string Simulation::request(DataExpr* e, DataSimulMap& constants, DataSimulValueMap& values,
@@ -357,14 +387,9 @@ std::string Simulation::request(DataExpr* e, DataSimulMap& constants, DataSimulV
     fl_show_Salert("The value server did not reply within " + std::to_string(Compilation::SocketReplyTimeout) +
                    " ms: the other values of this reaction are not asked for and show \"--\".");
   }
-  if (r.empty()) {
-    std::string w = socket_ == nullptr ? "***error: FenPrincipale:Simuler: no value server connected"
-                                       : "***error: FenPrincipale:Simuler: empty reply from the value server";
-    if (std::find(report.warnings.begin(), report.warnings.end(), w) == report.warnings.end()) {
-      report.warnings.push_back(w);
-      std::cerr << w << "\n";
-    }
-  }
+  if (r.empty())
+    warn(report, socket_ == nullptr ? "***error: FenPrincipale:Simuler: no value server connected"
+                                    : "***error: FenPrincipale:Simuler: empty reply from the value server");
   return r;
 }
 
@@ -436,6 +461,12 @@ void Simulation::evaluateEquations(DataSimulMap& constants, DataSimulValueMap& v
   Bddexpressionwood* w = woodOf(m);
   bddpp_manager* man = w->my_bdd_manager();
   const long size = static_cast<long>(context_.size());
+  struct Undecided {
+    const Step* step;
+    DataExpr* condition;
+    std::string reply;
+  };
+  std::vector<Undecided> undecided;
   for (const Step& st : steps_) {
     if (!st.abstract) {
       // A bad handle reports at each reaction, as the look-up does.
@@ -463,7 +494,16 @@ void Simulation::evaluateEquations(DataSimulMap& constants, DataSimulValueMap& v
                               : reply == "false" ? std::make_pair(0, 1)
                                                  : std::make_pair(0, 0);
       putPair(context_, st.sid, st.vid, p);
+      // An empty reply is said once as a transport failure.
+      if (p.first == 0 && p.second == 0 && !reply.empty()) undecided.push_back({&st, b->getValue(), reply});
     }
+  }
+  // A condition without a truth value is bottom; it is said where the reaction tested it.
+  for (const Undecided& u : undecided) {
+    if (!tested(*u.step)) continue;
+    const std::string c = "the condition " + data_source_text(u.condition);
+    warn(report, "***error: FenPrincipale:Simuler: " +
+                     (u.reply == "--" ? c + " has no value" : c + " is neither true nor false: " + u.reply));
   }
 }
 
@@ -505,7 +545,7 @@ void Simulation::valuedOutputs(DataSimulMap& constants, DataSimulValueMap& value
       }
     }
     if (value == "--") {
-      std::cerr << "***error:FenPrincipale:Simuler:  valued output with an undefined value:" << o->getName(m) << "\n";
+      warn(report, "***error:FenPrincipale:Simuler:  valued output with an undefined value:" + o->getName(m));
       if (!asked) continue;  // no present emission: the output keeps its text
     }
     if (o->isValue()) {  // a bound output has no row
@@ -524,8 +564,9 @@ ReactionReport Simulation::react(const std::function<void()>& recolour) {
     return report;
   }
   if (Signal* bad = unsafeInput()) {
-    report.refusal = "The value of input " + bad->getOriginalName() + " holds a comma or is longer than " +
-                     std::to_string(MaxValueText) + " characters";
+    report.refusal = "The value of input " + bad->getOriginalName() +
+                     " holds a comma or a control character, or is longer than " + std::to_string(MaxValueText) +
+                     " characters";
     std::cerr << "***error: FenPrincipale:Simuler: " << report.refusal << "\n";
     return report;
   }

@@ -75,8 +75,9 @@ class Signal_eval {
 struct ReactionReport {
   bool ran = false;      // false: refused (no module, or an input text that cannot be sent)
   std::string refusal;   // the reason, for a message box; empty when ran
-  // Problems of the data path (no value server, empty replies): written on standard
-  // error too; the reaction went on with empty replies.
+  // Problems of the data path (no value server, empty replies, a tested condition or a
+  // present valued output without a value): written on standard error too; the reaction
+  // went on, such a condition being bottom.
   std::vector<std::string> warnings;
   // The value server did not reply in time: the later requests of the reaction were not
   // sent and gave "--". Said once per reaction through the library's message sink.
@@ -130,8 +131,8 @@ class Simulation {
   // Value text shown for an output: "--" until a reaction gives it one.
   std::string outputValue(Signal* output) const;
 
-  // The first present input whose value text holds a comma or is longer than
-  // MaxValueText; null when none.
+  // The first present input whose value text holds a comma or a control byte, or is longer
+  // than MaxValueText; null when none.
   Signal* unsafeInput() const;
 
   // One reaction (Go). recolour, when given, is called after the equations are evaluated
@@ -174,6 +175,11 @@ class Simulation {
   // Steps of one reaction after its checks.
   void step(ReactionReport& report, const std::function<void()>& recolour);
   std::string request(DataExpr* e, DataSimulMap& constants, DataSimulValueMap& values, ReactionReport& report);
+  // text among the report's warnings (once) and on standard error.
+  static void warn(ReactionReport& report, const std::string& text);
+  // Whether the reaction tested the pair of st: one of its readers takes another value
+  // when the pair is true than when it is false.
+  bool tested(const Step& st) const;
   void evaluateEquations(DataSimulMap& constants, DataSimulValueMap& values, ReactionReport& report);
   void valuedOutputs(DataSimulMap& constants, DataSimulValueMap& values, ReactionReport& report);
 

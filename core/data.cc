@@ -324,6 +324,59 @@ void DataMethodCall::JXC_put(std::ostream& os, DataEvalTable& t) {
   os << ")";
 }
 
+// ----- texts -----
+
+bool data_value_text_travels(const std::string& text) {
+  for (unsigned char c : text)
+    if (c == ',' || c < 0x20 || c == 0x7F) return false;
+  return true;
+}
+
+const char* data_source_spelling(int op) {
+  static const char* const names[] = {"+", "-", "*", "/", "-", "and", "or", "not", "==", "!=", "<", "<=", ">", ">="};
+  return op >= 0 && op <= 13 ? names[op] : "?";
+}
+
+std::string data_operand_source_text(const DataExpr* e) {
+  const bool op = e != nullptr && (e->isDataBinaryOp() || e->isDataUnaryOp());
+  return op ? "(" + data_source_text(e) + ")" : data_source_text(e);
+}
+
+std::string data_source_text(const DataExpr* e) {
+  if (e == nullptr) return "?";
+  if (auto* v = dynamic_cast<const DataValue*>(e)) return v->getText();
+  if (auto* s = dynamic_cast<const DataSignalValue*>(e)) return "#" + s->getSignal()->getOriginalName();
+  if (auto* c = dynamic_cast<const DataConstant*>(e)) {
+    DataConstantTable* t = Compilation::GDataConstantTable;
+    ConstantDecl* d = t != nullptr ? t->getConstantById(c->getConstantIndex()) : nullptr;
+    if (d == nullptr) return "?";
+    // A literal's constant is named after it.
+    if (d->getValue() != nullptr && d->getValue()->isDataValue() && d->getName().rfind("C__", 0) == 0)
+      return static_cast<DataValue*>(d->getValue())->getText();
+    return d->getName();
+  }
+  if (auto* u = dynamic_cast<const DataUnaryOp*>(e))
+    return std::string(u->getOp() == DataExpr::Not ? "not " : "-") + data_operand_source_text(u->getOperand());
+  if (auto* b = dynamic_cast<const DataBinaryOp*>(e))
+    return data_operand_source_text(b->getLeft()) + " " + data_source_spelling(b->getOp()) + " " +
+           data_operand_source_text(b->getRight());
+  if (auto* m = dynamic_cast<const DataMethodCall*>(e)) {
+    DataMethodTable* t = Compilation::GDataMethodTable;
+    MethodDecl* d = t != nullptr ? t->getMethodById(m->getMethodIndex()) : nullptr;
+    std::string out = (d != nullptr ? d->getName() : std::string("?")) + "(";
+    if (m->getArgs() != nullptr) {
+      bool first = true;
+      for (const DataExpr* a : *m->getArgs()) {
+        if (!first) out += ", ";
+        first = false;
+        out += data_source_text(a);
+      }
+    }
+    return out + ")";
+  }
+  return "?";
+}
+
 // ----- DataEvalTable -----
 
 DataEvalTable::DataEvalTable(const long* renumbering, long size, Module* m)

@@ -32,6 +32,18 @@ struct socket_type;
 typedef std::map<std::string, std::pair<class DataExpr*, std::string>> DataSimulMap;
 typedef std::map<long, std::string> DataSimulValueMap;
 
+// Whether a value text can be a field of a value-server request: no comma (the field
+// separator) and no control byte (a NUL would cut the request short).
+bool data_value_text_travels(const std::string& text);
+// The expression as a source writes it ("(#A + ten) > ten"): a signal's value by its
+// declared name, a literal constant by its literal, operands that are operators in
+// parentheses.
+std::string data_source_text(const class DataExpr* e);
+// The same for an operand: in parentheses when it is an operator.
+std::string data_operand_source_text(const class DataExpr* e);
+// An operator code as the source writes it ("+", "and", ">="); "?" outside 0..13.
+const char* data_source_spelling(int op);
+
 class DataExpr {
  public:
   // Operator codes. A data type's operator is coded type index * NbPredefOp + code.

@@ -39,6 +39,8 @@ int class_jx_parser::line_of(const std::string& name) const {
 
 int class_jx_parser::parse() {
   report.clear();
+  syntax_what.clear();
+  blocks = 0;
   refusal = Refusal();
   names_read = 0;
   if (plexer == nullptr) {
@@ -52,7 +54,7 @@ int class_jx_parser::parse() {
   int status = 0;
   try {
     status = jxparse() == 0 ? 0 : 1;
-    if (status != 0) refusal = refusal_here(*this, std::string(), std::string(), report);
+    if (status != 0) refusal = refusal_here(*this, std::string(), syntax_what, report);
   } catch (const jx_report& r) {
     report = r.what();
     status = r.status;
@@ -102,8 +104,44 @@ void jx_name_read(const std::string& name, int line) {
 
 int jx_line() { return running != nullptr && running->plexer != nullptr ? running->plexer->lineno() : 0; }
 
-void jxerror(const char*) {
+int jx_name_line(const std::string& name) {
+  const int seen = running != nullptr ? running->line_of(name) : 0;
+  return seen > 0 ? seen : jx_line();
+}
+
+namespace {
+const int MaxBlocks = 4000;
+
+std::string nested_too_deep() { return "nested too deep (at most " + std::to_string(MaxBlocks) + " levels)"; }
+}  // namespace
+
+int jx_max_blocks() { return MaxBlocks; }
+
+void jx_block_open() {
+  if (running == nullptr || ++running->blocks <= MaxBlocks) return;
+  throw jx_report(nested_too_deep(), 1);
+}
+
+void jx_block_close() {
+  if (running != nullptr) --running->blocks;
+}
+
+void jxerror(const char* message) {
+  if (std::string(message) == "memory exhausted") {
+    running->report = nested_too_deep();
+    running->syntax_what.clear();
+    return;
+  }
+  jx_syntax_error(std::string(), false);
+}
+
+void jx_syntax_error(const std::string& expected, bool at_end) {
   jxFlexLexer* lexer = running->plexer;
+  const std::string read = lexer->YYText();
   running->report = "SYNTAX ERROR at line " + unslong2S(static_cast<unsigned long>(lexer->lineno())) +
-                    ": last token read: \"" + lexer->YYText() + "\"\n\n";
+                    ": last token read: \"" + read + "\"\n\n";
+  running->syntax_what.clear();
+  if (!expected.empty())
+    running->syntax_what = "`" + expected + "` expected " + (at_end ? std::string("before the end of the file")
+                                                                       : "before `" + read + "`");
 }

@@ -39,6 +39,8 @@ class class_jx_parser {
 
   jxFlexLexer* plexer;  // scanner in use, set before each parse
   std::string report;   // "" after a successful parse
+  std::string syntax_what;  // what a syntax error expected, "" when unknown
+  int blocks = 0;           // braces open
   // After a failed parse (status or exception): the line of the name it is about (else of the
   // last token read), the module being read, what is wrong and the report or the exception's
   // text. Empty after a successful one.
@@ -63,9 +65,20 @@ int jx_read_source(std::istream& in, std::string& report, Refusal* refusal);
 int jxparse();
 // The grammar's token function: the next token of Compilation::pjx_parser's scanner.
 int jxlex();
-// Records "SYNTAX ERROR at line N: last token read: \"<text>\"\n\n" as the parser's report
-// (the message argument is not used).
+// The parser's stack full: "nested too deep (at most N levels)" as the report, N being
+// jx_max_blocks(). Else (the message is not used) the report of jx_syntax_error without an
+// expected token.
 void jxerror(const char* message);
+// Records "SYNTAX ERROR at line N: last token read: \"<text>\"\n\n" as the parser's report
+// and, when expected is not "", "`<expected>` expected before `<text>`" (before the end of
+// the file at its end) as what is wrong.
+void jx_syntax_error(const std::string& expected, bool at_end);
+// The deepest nesting of braces a source may have, every statement nesting as deep parses.
+int jx_max_blocks();
+// The scanner has read a '{' (a '}'): one level deeper (less). A level beyond
+// jx_max_blocks(): jx_report "nested too deep (at most N levels)", at its line.
+void jx_block_open();
+void jx_block_close();
 // The scanner has read the identifier on that line (noted for the parser running, if any).
 void jx_name_read(const std::string& name, int line);
 

@@ -4,7 +4,8 @@
    recovery). */
 
 %define api.prefix {jx}
-%define parse.error simple
+%define parse.error custom
+%define parse.lac full
 %define parse.trace
 
 /* A transition whose first name is followed by nothing but its end ('X;', 'X geometry: ...')
@@ -17,13 +18,19 @@
 }
 
 %code {
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "data.h"
 #include "parse_jx.h"
 
 #define YYINITDEPTH 200
-#define YYMAXDEPTH 10000
+// Room for jx_max_blocks() levels of the costliest nesting (a branch of a parallel, in
+// sequence, in the else branch of a present, takes 9 entries a level) and a data expression
+// nested as deep as the readers accept at the innermost one.
+#define YYMAXDEPTH 50000
 
 namespace {
 std::string take(std::string* p) {
@@ -599,3 +606,46 @@ signal_value
   ;
 
 %%
+
+namespace {
+
+// How the source writes the token a symbol of the grammar stands for; "" for a value token.
+std::string spelling(yysymbol_kind_t kind) {
+  static const std::map<std::string, const char*> keywords = {
+      {"MODULE", "module"}, {"END", "end"}, {"DATA", "data:"}, {"ENDDATA", "end data"}, {"TYPE", "Type:"},
+      {"METHOD", "Method:"}, {"CONSTANT", "Constant:"}, {"INPUT", "Input:"}, {"OUTPUT", "Output:"},
+      {"RUN_DECL", "Run:"}, {"REG_DECL", "Register:"}, {"ASSIGN", ":="}, {"PARALLEL", "||"}, {"SEQUENCE", ">>"},
+      {"ELSE", "else"}, {"UNTIL", "until"}, {"WHEN", "when"}, {"ABORT", "abort"}, {"TRANSITION", "transition:"},
+      {"STATE", "state:"}, {"EQ_SUP", ">"}};
+  const std::string name = yysymbol_name(kind);
+  if (name.size() == 3 && name[0] == '\'' && name[2] == '\'') return name.substr(1, 1);
+  auto it = keywords.find(name);
+  return it != keywords.end() ? it->second : "";
+}
+
+bool closes(const std::string& token) {
+  return token == "end" || token == "end data" || token == "}" || token == ")" || token == "]" || token == ";";
+}
+
+}  // namespace
+
+// The syntax error, and what was expected where the parser knows it: the one token it
+// could take, or the one that closes what is open among those it could take.
+static int yyreport_syntax_error(const yypcontext_t* ctx) {
+  yysymbol_kind_t expected[YYNTOKENS];
+  const int n = yypcontext_expected_tokens(ctx, expected, YYNTOKENS);
+  std::vector<std::string> closing, all;
+  for (int i = 0; i < n; ++i) {
+    const std::string t = spelling(expected[i]);
+    all.push_back(t);
+    if (closes(t)) closing.push_back(t);
+  }
+  std::string wanted;
+  if (all.size() == 1 && !all[0].empty())
+    wanted = all[0];
+  else if (closing.size() == 1)
+    wanted = closing[0];
+  jx_syntax_error(wanted, yypcontext_token(ctx) == YYSYMBOL_YYEOF);
+  return 0;
+}
+

@@ -37,6 +37,21 @@ struct ParseRecord {
 };
 ParseRecord record;
 
+// (module, type) -> line of the first use of a type the data part does not declare.
+std::map<std::pair<std::string, std::string>, int> undeclared_types;
+
+bool declared_type(const std::string& type) {
+  return Compilation::GDataTypeTable != nullptr && Compilation::GDataTypeTable->isDefined(type);
+}
+
+// A signal's or an argument's type is not checked where it is declared (a target may take
+// a type of its own); where it is used is kept for a later refusal of it.
+void note_type_use(const std::string& type) {
+  if (type.empty() || declared_type(type)) return;
+  const std::string module = TheModule != nullptr ? TheModule->getName() : std::string();
+  undeclared_types.emplace(std::make_pair(module, type), jx_name_line(type));
+}
+
 void free_module(Module* m) {
   SignalManager* sm = m->getSignalManager();
   delete m;
@@ -70,6 +85,7 @@ DataExpr* constant_of(const std::string& name, const std::string& text) {
 }
 
 Signal* new_interface_signal(const std::string& name, const std::string& type) {
+  note_type_use(type);
   Signal* s = new Signal(name, TheModule, TheModule->getBddWood());
   if (!type.empty()) s->setValueType(type, TheModule);
   return s;
@@ -97,7 +113,16 @@ void make_local(Signal* s) {
 
 // ----- parse bracket -----
 
+int jx_undeclared_type_line(const std::string& module, const std::string& type) {
+  for (const std::string& m : {module, std::string()}) {
+    auto it = undeclared_types.find(std::make_pair(m, type));
+    if (it != undeclared_types.end()) return it->second;
+  }
+  return 0;
+}
+
 void jx_parse_begin() {
+  undeclared_types.clear();
   TheModule = nullptr;
   TheLocalStack = nullptr;
   TheCurrentStateTable = nullptr;
@@ -177,6 +202,8 @@ void jx_type(const std::string& name) { Compilation::GDataTypeTable->addType(nam
 
 void jx_method(const std::string& result, const std::string& name, const std::list<std::string>* args) {
   check_type(result);
+  if (args != nullptr)
+    for (const std::string& a : *args) note_type_use(a);
   if (Compilation::GDataMethodTable == nullptr) Compilation::GDataMethodTable = new DataMethodTable();
   Compilation::GDataMethodTable->addMethod(new MethodDecl(&result, &name, args));
 }
@@ -261,6 +288,87 @@ DataExpr* nesting_checked(DataExpr* e) {
   return e;
 }
 
+bool is_comparison(int op) { return op >= DataExpr::Eq && op <= DataExpr::Supe; }
+bool is_arithmetic(int op) { return op >= DataExpr::Plus && op <= DataExpr::Uminus; }
+
+// Whether e gives "true" or "false" (a comparison, `and`, `or`, `not`) rather than a value of
+// its type.
+bool gives_truth(const DataExpr* e) {
+  if (auto* b = dynamic_cast<const DataBinaryOp*>(e))
+    return is_comparison(b->getOp()) || b->getOp() == DataExpr::And || b->getOp() == DataExpr::Or;
+  auto* u = dynamic_cast<const DataUnaryOp*>(e);
+  return u != nullptr && u->getOp() == DataExpr::Not;
+}
+
+// The type e is computed with (an operator's is its left operand's), read off its leaves
+// without checking them; "" when unknown.
+std::string type_read(const DataExpr* e) {
+  if (!e->getType().empty()) return e->getType();
+  if (auto* s = dynamic_cast<const DataSignalValue*>(e))
+    return TheModule != nullptr ? s->getSignal()->getValueType(TheModule) : std::string();
+  if (auto* c = dynamic_cast<const DataConstant*>(e)) {
+    DataConstantTable* t = Compilation::GDataConstantTable;
+    ConstantDecl* d = t != nullptr ? t->getConstantById(c->getConstantIndex()) : nullptr;
+    return d != nullptr ? d->getType() : std::string();
+  }
+  if (auto* m = dynamic_cast<const DataMethodCall*>(e)) {
+    DataMethodTable* t = Compilation::GDataMethodTable;
+    MethodDecl* d = t != nullptr ? t->getMethodById(m->getMethodIndex()) : nullptr;
+    return d != nullptr ? d->getReturnType() : std::string();
+  }
+  if (auto* u = dynamic_cast<const DataUnaryOp*>(e)) return type_read(u->getOperand());
+  if (auto* b = dynamic_cast<const DataBinaryOp*>(e)) return type_read(b->getLeft());
+  return std::string();
+}
+
+// "true" and "false" are values of a type named bool only: elsewhere an operand that gives
+// them never has a value at the value server. whole: the expression's text.
+[[noreturn]] void refuse_truth(const std::string& whole, const DataExpr* operand, const std::string& expected,
+                               const std::string& rewritten) {
+  std::string what = "in " + whole + ", " + data_source_text(operand) + " gives true or false, not a value of " +
+                     (expected.empty() ? std::string("its type") : expected) +
+                     ": comparisons bind tighter than + - * / and unary minus, and `and`, `or` tighter than "
+                     "comparisons; ";
+  what += rewritten.empty() ? "write the parentheses that say what is compared"
+                            : "to compare the result, write " + rewritten;
+  throw jx_report("ERROR at line " + std::to_string(jx_line()) + ": a truth value used as a value: " + whole +
+                      "\n\nAbortion ...",
+                  1, std::string(), what);
+}
+
+// The same operands grouped the other way, when an arithmetic operator took a comparison's
+// operand for its own: "l op (a cmp b)" as "(l op a) cmp b", "(a cmp b) op r" as
+// "a cmp (b op r)"; "" otherwise.
+std::string regrouped(int op, const DataExpr* left, const DataExpr* right) {
+  auto* l = dynamic_cast<const DataBinaryOp*>(left);
+  auto* r = dynamic_cast<const DataBinaryOp*>(right);
+  auto text = [](const DataExpr* e) { return data_operand_source_text(e); };
+  const std::string o = data_source_spelling(op);
+  if (!is_arithmetic(op)) return std::string();
+  if (r != nullptr && is_comparison(r->getOp()) && !gives_truth(left))
+    return "(" + text(left) + " " + o + " " + text(r->getLeft()) + ") " + data_source_spelling(r->getOp()) + " " +
+           text(r->getRight());
+  if (l != nullptr && is_comparison(l->getOp()) && !gives_truth(right))
+    return text(l->getLeft()) + " " + data_source_spelling(l->getOp()) + " (" + text(l->getRight()) + " " + o + " " +
+           text(right) + ")";
+  return std::string();
+}
+
+// An operand of an arithmetic operator or of a comparison that gives a truth value, where the
+// operands' type is not bool, is refused.
+DataExpr* truth_checked(DataBinaryOp* e) {
+  if (!is_arithmetic(e->getOp()) && !is_comparison(e->getOp())) return e;
+  for (const DataExpr* o : {e->getLeft(), e->getRight()}) {
+    if (!gives_truth(o)) continue;
+    const std::string type = type_read(o);
+    if (type == "bool") continue;
+    const std::string whole = data_source_text(e), rewritten = regrouped(e->getOp(), e->getLeft(), e->getRight());
+    delete e;
+    refuse_truth(whole, o, type, rewritten);
+  }
+  return e;
+}
+
 }  // namespace
 
 DataExpr* jx_method_call(const std::string& name, std::list<DataExpr*>* args) {
@@ -273,14 +381,36 @@ DataExpr* jx_method_call(const std::string& name, std::list<DataExpr*>* args) {
                         std::to_string(declared) + " arguments and called with " + std::to_string(given) +
                         "\n\nAbortion ...",
                     1);
+  // An argument that gives true or false where the method takes another type.
+  if (args != nullptr) {
+    auto type = d->getArgTypeList()->begin();
+    for (const DataExpr* a : *args) {
+      if (gives_truth(a) && *type != "bool") {
+        DataMethodCall call(d->getIndex(), args);
+        refuse_truth(data_source_text(&call), a, *type, std::string());
+      }
+      ++type;
+    }
+  }
   return nesting_checked(new DataMethodCall(d->getIndex(), args));
 }
 
 DataExpr* jx_binary(int op, DataExpr* left, DataExpr* right) {
-  return nesting_checked(new DataBinaryOp(op, left, right));
+  return nesting_checked(truth_checked(new DataBinaryOp(op, left, right)));
 }
 
-DataExpr* jx_unary(int op, DataExpr* operand) { return nesting_checked(new DataUnaryOp(op, operand)); }
+DataExpr* jx_unary(int op, DataExpr* operand) {
+  if (op == DataExpr::Uminus && gives_truth(operand) && type_read(operand) != "bool") {
+    auto* c = dynamic_cast<const DataBinaryOp*>(operand);
+    std::string rewritten;
+    if (c != nullptr && is_comparison(c->getOp()) && !gives_truth(c->getLeft()))
+      rewritten = "(-" + data_operand_source_text(c->getLeft()) + ") " + data_source_spelling(c->getOp()) + " " +
+                  data_operand_source_text(c->getRight());
+    DataUnaryOp e(op, operand);
+    refuse_truth(data_source_text(&e), operand, type_read(operand), rewritten);
+  }
+  return nesting_checked(new DataUnaryOp(op, operand));
+}
 
 DataExpr* jx_signal_value(const std::string& name) {
   Signal* s = TheModule != nullptr ? TheModule->getValuedRenamedSignal(name, TheLocalStack) : nullptr;
@@ -430,6 +560,7 @@ void jx_local_open(const jx_typed_names& names) {
   std::string n = new_name("Lo", Module::LocalNumber);
   std::list<Signal*>* signals = new std::list<Signal*>();
   for (const auto& declared : names) {
+    note_type_use(declared.second);
     Signal* s = new Signal(declared.first, declared.first + "_" + n, TheModule, TheModule->getBddWood());
     if (!declared.second.empty()) s->setValueType(declared.second, TheModule);
     s->is_clock = true;

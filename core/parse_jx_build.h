@@ -82,6 +82,14 @@ int jx_scan_char(char c);
 [[noreturn]] void jx_input_failure(const char* message);
 // Line of the last token read (parse_jx.cc).
 int jx_line();
+// Line on which the identifier was last read among the recent ones, else jx_line()
+// (parse_jx.cc).
+int jx_name_line(const std::string& name);
+
+// The line on which the last parse first used a type name that its data part does not
+// declare, in a declaration of module's signals (of the data part's methods when module is
+// ""), so that a later refusal of the type can say where; 0 when there is none.
+int jx_undeclared_type_line(const std::string& module, const std::string& type);
 
 // The constant name of a literal: "C__" + text, every character outside [A-Za-z0-9_.] (and a
 // '_' followed by 'x') written as "_x" and two upper-case hex digits, so that distinct texts

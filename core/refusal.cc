@@ -15,6 +15,7 @@
 #include "g_exit.h"
 #include "module.h"
 #include "module_signal.h"
+#include "parse_jx_build.h"
 #include "sexception.h"
 #include "statement.h"
 #include "statement_control.h"
@@ -379,6 +380,8 @@ Refusal compile_refusal(const std::exception& e, const std::string& shown) {
     r.line = loop->line();
   else if (!place.run.empty())
     r.line = place.run_line;
+  else if (auto* type = dynamic_cast<const UndefinedTypeException*>(&e))
+    r.line = jx_undeclared_type_line(place.module, text_of(type->name()));
   r.what = refusal_what(e, m, place.run);
   const g_exit_error* end = dynamic_cast<const g_exit_error*>(&e);
   if (end != nullptr && !noted().on.empty()) {

@@ -100,10 +100,11 @@ void note_dependance_cycle(const DependanceCycle& cycle);
 // reports that the compile showed before it ended ("" for none), which go before e's text (a
 // fatal end's text that was shown already is not repeated). The module is the refused place's
 // (read from Compilation::ModTable); the line is a refused loop's, else its Run's when the
-// refusal left a Run. A fatal end on a noted dependance cycle is said in the user's words
-// instead, at the line of the innermost local scope whose signal is on the cycle, else of the
-// innermost loop that restarts its body on it; its variables, equations and the reports go to
-// equations.
+// refusal left a Run, else, for a type the data part does not declare, the line where the
+// source first used it (jx_undeclared_type_line). A fatal end on a noted dependance cycle is
+// said in the user's words instead, at the line of the innermost local scope whose signal is
+// on the cycle, else of the innermost loop that restarts its body on it; its variables,
+// equations and the reports go to equations.
 Refusal compile_refusal(const std::exception& e, const std::string& shown);
 
 #endif

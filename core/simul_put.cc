@@ -18,21 +18,23 @@
 namespace {
 
 const std::size_t MaxRequest = 1023;
+const char* const NoValue = "--";
 
-// Sends the fields joined by commas. A field that holds a comma, or a request over 1023
-// bytes, would be misread by the value server: it is not sent, and the value is "--".
+// Sends the fields joined by commas. A field that holds a comma or a control byte (a NUL
+// would cut the request at the server), or a request over 1023 bytes, would be misread by
+// the value server: it is not sent, and the value is "--".
 std::string send(const std::vector<std::string>& fields, socket_type* socket) {
   std::string request;
   bool unsafe = false;
   for (std::size_t i = 0; i < fields.size(); ++i) {
     if (i != 0) request += ',';
     request += fields[i];
-    if (fields[i].find(',') != std::string::npos) unsafe = true;
+    if (!data_value_text_travels(fields[i])) unsafe = true;
   }
   if (unsafe || request.size() > MaxRequest) {
-    std::cerr << "***error: DataExpr::Simul_put: request not sent (a comma in a value, or over " << MaxRequest
-              << " bytes): " << fields[0] << "\n";
-    return "--";
+    std::cerr << "***error: DataExpr::Simul_put: request not sent (a comma or a control character in a value, or over "
+              << MaxRequest << " bytes): " << fields[0] << "\n";
+    return NoValue;
   }
   return Compilation::Socket_call(request, socket);
 }
@@ -57,8 +59,13 @@ std::string DataMethodCall::Simul_put(Module* m, DataSimulMap* constants, DataSi
   MethodDecl* d = t != nullptr ? t->getMethodById(method_index) : nullptr;
   if (d == nullptr) throw UndefinedMethodException("method");
   std::vector<std::string> fields{"MC", d->getName()};
+  // An argument without a value leaves the call without one: the later arguments and the
+  // call are not asked for.
   if (args != nullptr)
-    for (DataExpr* a : *args) fields.push_back(a->Simul_put(m, constants, values, context, socket));
+    for (DataExpr* a : *args) {
+      fields.push_back(a->Simul_put(m, constants, values, context, socket));
+      if (fields.back() == NoValue) return NoValue;
+    }
   // No argument: a trailing comma, so that the server sees an empty third field.
   if (fields.size() == 2) fields.push_back("");
   return send(fields, socket);
@@ -69,7 +76,9 @@ std::string DataBinaryOp::Simul_put(Module* m, DataSimulMap* constants, DataSimu
   ensureType(left, m);
   ensureType(right, m);
   std::string l = left->Simul_put(m, constants, values, context, socket);
+  if (l == NoValue) return NoValue;  // no value at once: the right operand is not asked for
   std::string r = right->Simul_put(m, constants, values, context, socket);
+  if (r == NoValue) return NoValue;
   std::string spelling = C_opname(op);
   return send({"BOP", l, left->getType(), spelling, r, right->getType()}, socket);
 }
@@ -78,6 +87,7 @@ std::string DataUnaryOp::Simul_put(Module* m, DataSimulMap* constants, DataSimul
                                    socket_type* socket) {
   ensureType(operand, m);
   std::string v = operand->Simul_put(m, constants, values, context, socket);
+  if (v == NoValue) return NoValue;
   std::string spelling = C_opname(op);
   return send({"UOP", spelling, v, operand->getType()}, socket);
 }

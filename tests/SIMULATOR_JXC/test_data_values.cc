@@ -220,6 +220,7 @@ class ServedProgram {
 
   ScratchDir scratch{"zarim_data"};
   const std::string dir = scratch.path;
+  Descendants descendants;  // the server and the simulator it starts, gone before dir
   DataTablesScope tables;
   socket_type* client = nullptr;
   jxc_load_result loaded;
@@ -345,6 +346,11 @@ std::string text(T v) {
 }
 std::string truth(bool b) { return b ? "true" : "false"; }
 bool is_truth(const std::string& s) { return s == "true" || s == "false"; }
+// f(x), or no value at once when x has none: the engine asks nothing more of the server.
+template <class F>
+std::string after(const std::string& x, F f) {
+  return x == None ? None : f(x);
+}
 
 // a op b of type t, op one of + - * /: an integer outside its type, a division by zero or
 // of the least integer by -1 has no value.
@@ -471,7 +477,10 @@ class DataProgramMaker {
   Gen leaf(user::Type t);
   Gen negated(user::Type t, const Gen& x) {
     asks = true;
-    return {"(not " + x.text + ")", [t, x](Env& e) { return user::negation(t, x.value(e)); }};
+    return {"(not " + x.text + ")",
+            [t, x](Env& e) {
+              return user::after(x.value(e), [t](const std::string& v) { return user::negation(t, v); });
+            }};
   }
   Gen value(user::Type t, int depth, bool emitted);
   Gen truth(user::Type t, int depth);
@@ -528,7 +537,11 @@ Gen DataProgramMaker::value(user::Type t, int depth, bool emitted) {
     char op = "+-*/"[pick(4)];
     Gen l = value(t, depth - 1, emitted), r = value(t, depth - 1, emitted);
     return noted({"(" + l.text + " " + op + " " + r.text + ")",
-                  [t, op, l, r](Env& e) { return user::arithmetic(t, op, l.value(e), r.value(e)); },
+                  [t, op, l, r](Env& e) {
+                    return user::after(l.value(e), [&](const std::string& x) {
+                      return user::after(r.value(e), [&](const std::string& y) { return user::arithmetic(t, op, x, y); });
+                    });
+                  },
                   l.constant && r.constant},
                  op == '/' ? &r : nullptr);
   }
@@ -536,14 +549,22 @@ Gen DataProgramMaker::value(user::Type t, int depth, bool emitted) {
     Gen x = value(t, depth - 1, emitted);
     asks = true;
     // Comparisons bind tighter than a unary minus: (-(x)).
-    return noted({"(-(" + x.text + "))", [t, x](Env& e) { return user::minus(t, x.value(e)); }, x.constant});
+    return noted({"(-(" + x.text + "))",
+                  [t, x](Env& e) {
+                    return user::after(x.value(e), [t](const std::string& v) { return user::minus(t, v); });
+                  },
+                  x.constant});
   }
   if (t == user::Num) {
     Gen x = value(user::Num, depth - 1, emitted);
-    return {"twice(" + x.text + ")", [x](Env& e) { return user::twice(x.value(e)); }};
+    return {"twice(" + x.text + ")", [x](Env& e) { return user::after(x.value(e), user::twice); }};
   }
   Gen x = value(user::Num, depth - 1, emitted), y = value(user::Real, depth - 1, emitted);
-  return {"mix(" + x.text + ", " + y.text + ")", [x, y](Env& e) { return user::mix(x.value(e), y.value(e)); }};
+  return {"mix(" + x.text + ", " + y.text + ")", [x, y](Env& e) {
+            return user::after(x.value(e), [&](const std::string& a) {
+              return user::after(y.value(e), [&](const std::string& b) { return user::mix(a, b); });
+            });
+          }};
 }
 
 // A comparison of values of t, or not, and, or of such: typed t, valued "true" or "false".
@@ -554,14 +575,18 @@ Gen DataProgramMaker::truth(user::Type t, int depth) {
     std::string op = ops[pick(6)];
     Gen l = value(t, depth, false), r = value(t, depth, false);
     return {"(" + l.text + " " + op + " " + r.text + ")",
-            [t, op, l, r](Env& e) { return user::compare(t, op, l.value(e), r.value(e)); }};
+            [t, op, l, r](Env& e) { return user::after(l.value(e), [&](const std::string& x) {
+              return user::after(r.value(e), [&](const std::string& y) { return user::compare(t, op, x, y); });
+            }); }};
   }
   if (kind == 2) return negated(t, truth(t, depth - 1));
   bool conjunction = kind == 3;
   asks = true;
   Gen l = truth(t, depth - 1), r = truth(t, depth - 1);
   return {"(" + l.text + (conjunction ? " and " : " or ") + r.text + ")",
-          [t, conjunction, l, r](Env& e) { return user::logic(t, conjunction, l.value(e), r.value(e)); }};
+          [t, conjunction, l, r](Env& e) { return user::after(l.value(e), [&](const std::string& x) {
+            return user::after(r.value(e), [&](const std::string& y) { return user::logic(t, conjunction, x, y); });
+          }); }};
 }
 
 // ----- the generated C and C# of the random programs -----

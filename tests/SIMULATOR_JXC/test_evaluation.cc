@@ -387,8 +387,7 @@ TEST_F(ValuedModule, DataRequestsGiveConditionsAndValues) {
   testing::internal::GetCapturedStderr();
 
   std::vector<std::string> expected{"BOP,41,int, > ,10,int", "MC,twice,41", "BOP,41,int, + ,1,int",
-                                    "BOP,3,int, > ,10,int",  "MC,twice,3",  "BOP,3,int, + ,1,int",
-                                    "BOP,--,int, > ,10,int"};
+                                    "BOP,3,int, > ,10,int",  "MC,twice,3",  "BOP,3,int, + ,1,int"};
   EXPECT_EQ(vs.requests(), expected);
 
   // An input text that cannot travel refuses the reaction.

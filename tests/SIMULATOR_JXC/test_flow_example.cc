@@ -45,6 +45,7 @@ class ExampleFlow : public ::testing::Test {
   }
   ScratchDir scratch{"zarim_example"};
   const std::string dir = scratch.path;
+  Descendants descendants;  // a server and the simulator it starts, gone before dir
 };
 
 TEST_F(ExampleFlow, BuildsEveryFileAndThePureModuleReacts) {
@@ -91,7 +92,8 @@ TEST_F(ExampleFlow, ValuedModuleReactsWithTheValuesOfItsServer) {
                     sim.outputValue(o) + " P=" + sim.outputValue(p) + " Q=" + sim.outputValue(q));
   }
   testing::internal::GetCapturedStderr();
-  // Without A the outputs are absent and keep their last values; only D's condition is asked.
+  // Without A the outputs are absent and keep their last values; D's condition, without a
+  // value, is not asked.
   EXPECT_EQ(trace, (std::vector<std::string>{"D=T O=T:31 P=10.5 Q=1", "D=B O=T:13 P=1.5 Q=2", "D=B O=B:13 P=1.5 Q=2"}));
 
   EXPECT_EQ(s.close(dir), "0\n");
@@ -100,8 +102,74 @@ TEST_F(ExampleFlow, ValuedModuleReactsWithTheValuesOfItsServer) {
   // Per reaction with A: D's condition, V, O, the server constant, P, Q.
   EXPECT_EQ(requests,
             "BOP,21,num, > ,10,num\nMC,twice,21\nBOP,21,num, + ,10,num\nCONST,rate\nMC,mix,21,0.5\nMC,count,\n"
-            "BOP,3,num, > ,10,num\nMC,twice,3\nBOP,3,num, + ,10,num\nCONST,rate\nMC,mix,3,0.5\nMC,count,\n"
-            "BOP,--,num, > ,10,num\n");
+            "BOP,3,num, > ,10,num\nMC,twice,3\nBOP,3,num, + ,10,num\nCONST,rate\nMC,mix,3,0.5\nMC,count,\n");
+}
+
+// A data condition whose value the server cannot give (a sum outside num, a text num does not
+// read) leaves D as a false one does, and the reaction's report says which it was; nothing is asked
+// with an operand that has no value. A value text holding a NUL, which would cut the request
+// at the server, refuses the reaction as a comma does.
+TEST_F(ExampleFlow, AConditionWithoutAValueIsSaidAndNothingIsAskedWithIt) {
+  if (!have_gxx()) GTEST_SKIP() << "g++ missing";
+  std::string source = read_file(valued_example_dir() + "valued.jx");
+  const std::string plain = "if #A > 10 emit D";
+  ASSERT_NE(source.find(plain), std::string::npos);
+  source.replace(source.find(plain), plain.size(), "if (#A + ten) > ten emit D");
+  write_file(dir + "/silent.jx", source);
+  std::string cmd = std::string("'") + ZARIM_BUILD_EXAMPLE + "' '" + dir + "/silent.jx' '" + dir + "' >'" + dir +
+                    "/built' 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << read_file(dir + "/built");
+  std::string ex = valued_example_dir();
+  cmd = "cp '" + ex + "user_data_Valued.h' '" + ex + "user_data_Valued.cc' '" + dir + "' && cd '" + dir +
+        "' && g++ -O1 -o zars_Valued zars_Valued.cc user_data_Valued.cc";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  ASSERT_EQ(mkdir((dir + "/bin").c_str(), 0755), 0);
+  write_file(dir + "/bin/zars", "#!/bin/sh\necho \"$@\" > argv\n");
+  ASSERT_EQ(chmod((dir + "/bin/zars").c_str(), 0755), 0);
+  cmd = "cd '" + dir + "' && (PATH=\"$PWD/bin:$PATH\" timeout 60 ./zars_Valued 2>server.log; echo $? > status) &";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  ValuedSession s(dir);
+  ASSERT_EQ(s.error, "");
+  Simulation& sim = s.sim;
+  const std::string silent = "***error: FenPrincipale:Simuler: the condition (#A + ten) > ten has no value";
+  const std::string no_o = "***error:FenPrincipale:Simuler:  valued output with an undefined value:O";
+  testing::internal::CaptureStderr();
+  std::vector<std::string> trace;
+  // Without A the condition is not tested: nothing is said of it.
+  for (const std::string value : {"9223372036854775800", " 41", "-5", "5", ""}) {
+    sim.setInputColour(s.a, value.empty() ? Colour::Jaune : Colour::Bleu);
+    sim.setInputValue(s.a, value);
+    ReactionReport rep = sim.react();
+    EXPECT_TRUE(rep.ran) << rep.refusal;
+    std::string line = std::string("D=") + colourLetter(sim.colourOf(s.d)) + " O=" + sim.outputValue(s.o);
+    for (const std::string& w : rep.warnings) line += w == silent ? " [D's condition]" : w == no_o ? " [O]" : " " + w;
+    trace.push_back(line);
+  }
+  // A NUL in a value text: the reaction is refused and nothing is sent.
+  sim.setInputColour(s.a, Colour::Bleu);
+  sim.setInputValue(s.a, std::string("4\0" "1", 3));
+  ReactionReport refused = sim.react();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(refused.ran);
+  EXPECT_NE(refused.refusal.find("input A holds a comma or a control character"), std::string::npos)
+      << refused.refusal;
+  const std::string no_p = " ***error:FenPrincipale:Simuler:  valued output with an undefined value:P";
+  EXPECT_EQ(trace, (std::vector<std::string>{"D=B O=-- [D's condition] [O]", "D=B O=-- [D's condition] [O]" + no_p,
+                                             "D=B O=5", "D=T O=15", "D=B O=15"}));
+  EXPECT_NE(err.find(silent + "\n"), std::string::npos) << err;
+
+  EXPECT_EQ(s.close(dir), "0\n");
+  const std::string requests = served_requests(dir);
+  // The condition's sum is asked; the comparison, whose left operand has no value, is not.
+  EXPECT_EQ(requests.find("--"), std::string::npos) << requests;
+  EXPECT_EQ(requests.rfind("BOP,9223372036854775800,num, + ,10,num\nMC,twice,9223372036854775800\n", 0), 0)
+      << requests;
+  std::size_t compared = 0;
+  for (std::size_t at = requests.find(" > "); at != std::string::npos; at = requests.find(" > ", at + 1)) ++compared;
+  EXPECT_EQ(compared, 2u) << requests;
+  EXPECT_NE(requests.find("BOP,5,num, > ,10,num\n"), std::string::npos) << requests;
+  EXPECT_EQ(requests.find("BOP,4"), std::string::npos) << requests;
+  EXPECT_EQ(ValuedSession::recorded_arguments(dir), s.simulator_arguments());
 }
 
 // The output folder is made when missing; a file that cannot be written is named with the
@@ -440,6 +508,30 @@ TEST(ExampleBuilder, RefusesEachMistakeWithOneMessageNamingWhereAndWhat) {
       {{"mealy", ":5: module Mm: ", "a constant of a Mealy equation is 0 or 1",
         "StatementSignalException:  constant right part is not a Boolean value"},
        "module Mm:\nInput: A;\nOutput: O;\nMealy Machine\nO = A and 2;\nend\n"},
+      // A type the data part does not declare, refused once the compiler needs it: the line
+      // of the declaration that uses it.
+      {{"undeclared_type", ":8: module M: ", "type celsius is not declared in the data part",
+        "UndefinedTypeException: celsius"},
+       "data:\nType: num;\nMethod:\nnum conv(celsius);\nend data\nmodule M:\nInput: W : num,\n  V : celsius;\n"
+       "Output: O : num;\npresent V emit O(conv(#V))\nend\n"},
+      {{"no_end", ":6: module A: ", "`end` expected before `module`",
+        "SYNTAX ERROR at line 6: last token read: \"module\""},
+       "module A:\nInput: I;\nOutput: O;\npresent I emit O\n\nmodule B:\nOutput: P;\nemit P\nend\n"},
+      {{"no_brace", ":5: module L: ", "`}` expected before `end`", "SYNTAX ERROR at line 5: last token read: \"end\""},
+       "module L:\nInput: I;\nOutput: O;\nloop { present I emit O >> pause\nend\n"},
+      // The brace one level too deep, on line 4003.
+      {{"deep", ":4003: module D: ", "", "nested too deep (at most 4000 levels)"},
+       [] {
+         std::string text = "module D:\nOutput: O;\n";
+         for (int i = 0; i < 4001; ++i) text += "loop {\n";
+         text += "emit O >> pause";
+         for (int i = 0; i < 4001; ++i) text += " }";
+         return text + "\nend\n";
+       }()},
+      // A comparison grouped as the operand of a sum never has a value.
+      {{"truth", ":12: module Typed: ", "in #I + (3 > 3), 3 > 3 gives true or false, not a value of int",
+        "a truth value used as a value: #I + (3 > 3)"},
+       typed + "if #I + 3 > 3 emit O(#I)\nend\n"},
   };
   ScratchDir scratch{"zarim_mistakes"};
   for (const auto& [m, source] : mistakes) {

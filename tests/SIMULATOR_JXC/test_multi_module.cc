@@ -152,6 +152,7 @@ TEST(MultiModule, ValuedLocalReachesEveryRunThatReadsIt) {
   if (!have_gxx()) GTEST_SKIP() << "g++ missing";
   ScratchDir scratch{"zarim_multi"};
   const std::string& dir = scratch.path;
+  Descendants descendants;  // the servers and the simulators they start, gone before dir
   const std::string tail = " || present L emit Both } >> pause } }\nend\n";
   const std::string link = ": Input: In: num; Output: Out: num, Seen, Both";
   const std::string send = "run Send [In \\ A, L \\ B]", recv = "run Recv [L \\ C, Out \\ D, Seen \\ S]";

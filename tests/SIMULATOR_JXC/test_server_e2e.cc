@@ -94,6 +94,7 @@ TEST(ValuedFlow, EngineReactsWithTheValuesOfTheCompiledServer) {
   if (!have_gxx()) GTEST_SKIP() << "g++ missing";
   ScratchDir scratch{"zarim_valued"};
   const std::string dir = scratch.path;
+  Descendants descendants;  // the server and the simulator it starts, gone before dir
   // The simulator the server starts only records its arguments: the engine connects.
   ASSERT_TRUE(start_valued_server(dir, "echo \"$@\" > argv\n"));
   ValuedSession s(dir);
@@ -136,6 +137,7 @@ TEST(ValuedFlow, ServerStartsTheRealSimulator) {
   ASSERT_TRUE(file_exists(simulator)) << simulator << " not built";
   ScratchDir scratch{"zarim_valued_zars"};
   const std::string dir = scratch.path;
+  Descendants descendants;  // the server and the simulator it starts, gone before dir
   // Records its process id, then becomes the real simulator.
   ASSERT_TRUE(start_valued_server(dir, "echo $$ > zars.pid\nexec '" + simulator + "' \"$@\" 2>zars.log\n",
                                   "QT_QPA_PLATFORM=offscreen"));

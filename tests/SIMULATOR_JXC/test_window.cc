@@ -275,8 +275,9 @@ TEST_F(WindowTest, ValuedSignalsShowTheValueServersReplies) {
   EXPECT_EQ(outputColour(2), yellow);
   EXPECT_EQ(localColour("C"), yellow);
   EXPECT_EQ(values(), "4 6 --");
-  // A absent: its text is not sent, the server answers "--" for C (bottom, so D too);
-  // O and P are absent and keep their values.
+  // A absent: A has no value, so C has none at once, without a request: C is bottom, so D
+  // too, and the window says which condition had no value. O and P are absent and keep
+  // their values.
   selectInput(0, window->debugger_panel->zero);
   window->inputs_value[0]->setText("1000");
   window->Simuler();
@@ -285,18 +286,18 @@ TEST_F(WindowTest, ValuedSignalsShowTheValueServersReplies) {
   EXPECT_EQ(outputColour(0), yellow);
   EXPECT_EQ(localColour("V"), yellow);
   EXPECT_EQ(values(), "4 6 --");
-  EXPECT_TRUE(window->shownMessages.isEmpty());
+  ASSERT_EQ(window->shownMessages.size(), 1);
+  EXPECT_EQ(window->shownMessages[0], "***error: FenPrincipale:Simuler: the condition #A > 10 has no value");
   std::vector<std::string> expected{"BOP,41,int, > ,10,int", "MC,twice,41", "BOP,41,int, + ,1,int",
-                                    "BOP,3,int, > ,10,int",  "MC,twice,3",  "BOP,3,int, + ,1,int",
-                                    "BOP,--,int, > ,10,int"};
+                                    "BOP,3,int, > ,10,int",  "MC,twice,3",  "BOP,3,int, + ,1,int"};
   EXPECT_EQ(vs.requests(), expected);
 
   // A comma cannot travel in a request: a message, and no reaction.
   selectInput(0, window->debugger_panel->one);
   window->inputs_value[0]->setText("4,1");
   window->Simuler();
-  ASSERT_EQ(window->shownMessages.size(), 1);
-  EXPECT_TRUE(window->shownMessages[0].contains("input A"));
+  ASSERT_EQ(window->shownMessages.size(), 2);
+  EXPECT_TRUE(window->shownMessages[1].contains("input A"));
   EXPECT_EQ(vs.requests().size(), expected.size());
   EXPECT_EQ(localColour("C"), white);
 
@@ -305,8 +306,8 @@ TEST_F(WindowTest, ValuedSignalsShowTheValueServersReplies) {
   window->inputs_value[0]->setText("5");
   window->Simuler();
   ::testing::internal::GetCapturedStderr();
-  ASSERT_EQ(window->shownMessages.size(), 2);
-  EXPECT_EQ(window->shownMessages[1], "***error: FenPrincipale:Simuler: no value server connected");
+  ASSERT_EQ(window->shownMessages.size(), 3);
+  EXPECT_EQ(window->shownMessages[2], "***error: FenPrincipale:Simuler: no value server connected");
   EXPECT_EQ(outputColour(0), blue);
 }
 

@@ -145,11 +145,29 @@ TEST_F(JxParseTest, SyntaxErrorsReportTheirLineAndLastToken) {
   EXPECT_EQ(report, "");
 }
 
+// Statements nest as deep as the limit says whatever the shape, with a data expression as
+// deep as the readers accept at the innermost one; one level more is refused by that limit,
+// and so is nesting the parser's stack cannot hold.
 TEST_F(JxParseTest, ParserStackIsBounded) {
-  std::string deep = "module M: " + std::string(12000, '{') + "nothing" + std::string(12000, '}') + " end";
-  EXPECT_EQ(parse(deep), 1);
-  EXPECT_EQ(report.substr(0, 21), "SYNTAX ERROR at line ");
-  EXPECT_EQ(moduleCount(), 0u);
+  const int levels = jx_max_blocks();
+  std::string costly = "data: Type: int; Constant: int 1; end data\nmodule M:\nInput: I, A: int;\nOutput: O;\n";
+  for (int i = 0; i < levels; ++i) costly += "pause || pause >> present I { pause } else {\n";
+  costly += "if (" + std::string(DataExpr::MaxNesting - 1, '-') + "#A) > 1 emit O";
+  for (int i = 0; i < levels; ++i) costly += " }";
+  ASSERT_EQ(parse(costly + "\nend\n"), 0) << report;
+  EXPECT_EQ(moduleCount(), 1u);
+
+  const std::string too_deep = "nested too deep (at most " + std::to_string(levels) + " levels)";
+  std::string deeper = "module N:\n";
+  for (int i = 0; i <= levels; ++i) deeper += "loop {\n";
+  EXPECT_EQ(parse(deeper + "nothing" + std::string(levels + 1, '}') + " end"), 1);
+  EXPECT_EQ(report, too_deep);
+  EXPECT_EQ(Compilation::pjx_parser->refusal.line, levels + 2);
+  std::string unbraced = "module N:\nInput: I;\n";
+  for (int i = 0; i < 30000; ++i) unbraced += "present I ";
+  EXPECT_EQ(parse(unbraced + "nothing end"), 1);
+  EXPECT_EQ(report, too_deep);
+  EXPECT_EQ(moduleCount(), 1u);
 }
 
 TEST_F(JxParseExitTest, EntryPointEndsTheProcessOnAFailedParse) {
@@ -396,7 +414,7 @@ TEST_F(JxParseTest, SourceFileWithDataPartAndThreeModules) {
             "0 int C__1 = '1':int\n1 int C__2 = '2':int\n2 int C__10 = '10':int\n"
             "3 colour C__dark_x20red = 'dark red':colour\n4 int limit = '10':int\n5 colour red\n6 int later\n"
             "7 colour dark = (pick C__1 red):colour\n"
-            "8 int mixed = (+ (* (- limit) C__2) (== C__1 (&& C__10 C__1))):int\n");
+            "8 int mixed = (&& (== (+ (* (- limit) C__2) C__1) C__10) C__1):int\n");
 
   ASSERT_EQ(moduleCount(), 3u);
   Module* counter = module("Counter");

@@ -95,6 +95,7 @@ TEST(ServerRun, CompiledServerAnswersTheStandIn) {
   ServerTables tables;
   ScratchDir scratch{"zarim_server"};
   const std::string dir = scratch.path;
+  Descendants descendants;  // the stand-in simulator the server starts, gone before dir
   ASSERT_EQ(build_valued_server(dir, "-fsanitize=undefined -fno-sanitize-recover=undefined"), 0);
   EXPECT_EQ(serve(dir, "Valued", Exchange), 0);
   EXPECT_EQ(read_file(dir + "/replies"), Exchange);
@@ -126,6 +127,7 @@ TEST(ServerRun, UserNamesOfTheStandardLibraryCompileAndAnswer) {
                     "module Names: Input: A: vector; Output: O: num;\npresent A { emit O(count(#A)) }\nend\n");
   ScratchDir scratch{"zarim_server_names"};
   const std::string dir = scratch.path;
+  Descendants descendants;  // the stand-in simulator the server starts, gone before dir
   write_file(dir + "/user_data_Names.h", R"(#ifndef USER_DATA_Names_H
 #define USER_DATA_Names_H
 #include <algorithm>

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <list>
 #include <string>
+#include <unistd.h>
 
 #include "compilation.h"
 #include "data.h"
@@ -42,17 +43,22 @@ struct ServerTables : DataTablesScope {
   ~ServerTables() { free_read_tables(); }
 };
 
-// The completed user-data files of "Valued", kept with the simulator's examples.
-inline std::string valued_example_dir() {
+// This header's folder with its final '/', absolute: a build through ccache with a base
+// folder names it relative to the folder the tests are compiled and run in, and a test that
+// changes folder before running a command from here still finds it.
+inline std::string support_dir() {
   std::string here = __FILE__;
-  return here.substr(0, here.find_last_of('/') + 1) + "../../SIMULATOR_JXC/examples/";
+  here = here.substr(0, here.find_last_of('/') + 1);
+  if (!here.empty() && here[0] == '/') return here;
+  char cwd[4096];
+  return getcwd(cwd, sizeof cwd) != nullptr ? std::string(cwd) + "/" + here : here;
 }
 
+// The completed user-data files of "Valued", kept with the simulator's examples.
+inline std::string valued_example_dir() { return support_dir() + "../../SIMULATOR_JXC/examples/"; }
+
 // The folder of the stand-in "zars" (tests/support/bin).
-inline std::string standin_bin_dir() {
-  std::string here = __FILE__;
-  return here.substr(0, here.find_last_of('/') + 1) + "bin";
-}
+inline std::string standin_bin_dir() { return support_dir() + "bin"; }
 
 inline bool have_gxx() { return tool_on_path("g++"); }
 

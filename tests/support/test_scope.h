@@ -2,14 +2,24 @@
 #ifndef TEST_SCOPE_H
 #define TEST_SCOPE_H
 
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <sys/statvfs.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <iostream>
 #include <list>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "g_messages.h"
@@ -31,6 +41,71 @@ struct ScratchDir {
   }
   ScratchDir(const ScratchDir&) = delete;
   ScratchDir& operator=(const ScratchDir&) = delete;
+};
+
+// The processes a test starts in the background and those they leave behind (a value server
+// starts its simulator with "&", a shell's background job outlives the shell): while one lives,
+// this process adopts every orphaned descendant (it is their child subreaper); when it goes, it
+// waits for each child, and kills by its id every one left after the time given, and reaps it.
+// Declared after the ScratchDir those processes write into, it goes first: none of them still
+// writes there when the folder is removed.
+class Descendants {
+ public:
+  explicit Descendants(int seconds = 30) : seconds_(seconds) {
+    prctl(PR_GET_CHILD_SUBREAPER, &was_subreaper_);
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
+  }
+  ~Descendants() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds_);
+    std::vector<pid_t> killed;
+    for (;;) {
+      int status = 0;
+      const pid_t pid = waitpid(-1, &status, WNOHANG);
+      if (pid > 0 || (pid < 0 && errno == EINTR)) continue;
+      if (pid < 0) break;  // no child left
+      if (std::chrono::steady_clock::now() >= deadline) {
+        // The children left, by id; those they leave in turn come to this process.
+        for (pid_t child : children()) {
+          if (std::find(killed.begin(), killed.end(), child) != killed.end()) continue;
+          std::cerr << "Descendants: process " << child << " still running after " << seconds_ << " s: killed\n";
+          kill(child, SIGKILL);
+          killed.push_back(child);
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    prctl(PR_SET_CHILD_SUBREAPER, was_subreaper_);
+  }
+  Descendants(const Descendants&) = delete;
+  Descendants& operator=(const Descendants&) = delete;
+
+  // The ids of this process's children that have not ended, read from /proc.
+  static std::vector<pid_t> children() {
+    std::vector<pid_t> out;
+    DIR* d = opendir("/proc");
+    if (d == nullptr) return out;
+    const pid_t self = getpid();
+    while (dirent* e = readdir(d)) {
+      const pid_t pid = static_cast<pid_t>(std::atol(e->d_name));
+      if (pid <= 0) continue;
+      std::ifstream stat("/proc/" + std::string(e->d_name) + "/stat");
+      std::string line;
+      std::getline(stat, line);
+      // pid (comm) state ppid ...: comm may hold blanks and parentheses, the last ')' ends it.
+      const std::size_t close = line.rfind(')');
+      if (close == std::string::npos) continue;
+      char state = 0;
+      long ppid = 0;
+      const bool read = std::sscanf(line.c_str() + close + 1, " %c %ld", &state, &ppid) == 2;
+      if (read && ppid == self && state != 'Z') out.push_back(pid);
+    }
+    closedir(d);
+    return out;
+  }
+
+ private:
+  int seconds_;
+  int was_subreaper_ = 0;
 };
 
 // A tmpfs of a few kilobytes mounted on a scratch folder, unmounted afterwards; only root can
