@@ -958,6 +958,8 @@ TEST_P(DataRandom, ExpressionsGiveTheValuesTheUsersFunctionsCompute) {
         exact.a = in.count("A") ? in.at("A") : user::None;
         exact.b = in.count("B") ? in.at("B") : user::None;
         exact.r = in.count("R") ? in.at("R") : user::None;
+        // Native code calls count() in every reaction, whatever the other operands hold.
+        exact.count = static_cast<long>(native.size());
         native.emplace_back();
         for (const DataProgramMaker::Output& o : make.outputs) native.back().push_back(o.gen.value(exact));
       }
