@@ -3,8 +3,9 @@
 // statements, read alone and then taken on to its compiled-module text; and the shapes whose
 // compile time grew faster than their size: a sequence of parallels, a wide parallel over
 // distinct signals, a module of many inputs or outputs, runs of a module, many one-line
-// modules. peak_MB is the process's peak resident size so far: run one benchmark per process
-// (--benchmark_filter) to read it.
+// modules, nested parallels, a chain of modules each running the next. peak_MB is the
+// process's peak resident size so far: run one benchmark per process (--benchmark_filter) to
+// read it.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -140,6 +141,23 @@ std::string generate_runs(long n, Runs shape) {
   return os.str();
 }
 
+// n parallels each nested in the right branch of the one before: {pause || {pause || ... emit O}}.
+std::string generate_nested_parallels(long n) {
+  std::string text = "module big: Output: O;\n";
+  for (long i = 0; i < n; ++i) text += "{pause || ";
+  text += "emit O" + std::string(static_cast<size_t>(n), '}') + "\nend\n";
+  return text;
+}
+
+// A chain of n + 1 modules: M<k> runs M<k+1> after a pause, M<n> reacts alone.
+std::string generate_run_chain(long n) {
+  std::ostringstream os;
+  os << "module M" << n << ": Input: A; Output: B; present A emit B end\n";
+  for (long k = n - 1; k >= 0; --k)
+    os << "module M" << k << ": Input: A; Output: B; pause >> run M" << k + 1 << " [A \\ A, B \\ B] end\n";
+  return os.str();
+}
+
 // n one-line modules, each over signals of its own.
 std::string generate_modules(long n) {
   std::ostringstream os;
@@ -213,17 +231,19 @@ void BM_JxRunGroupsToJxc(benchmark::State& state) {
 }
 BENCHMARK(BM_JxRunGroupsToJxc)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
 
-// n one-line modules from source to compiled-module text, as build_example takes them: every
-// one compiled, then every one finalised, then every one written. What a module costs before
-// it makes its first node (its manager and tables, the compile's thread) counts n times.
-void BM_JxModulesToJxc(benchmark::State& state) {
-  const std::string text = generate_modules(state.range(0));
+// Every module of text from source to compiled-module text, as build_example takes them:
+// every one compiled, then every one finalised, then every one written; bytes counts the
+// texts written.
+void modules_to_jxc(benchmark::State& state, const std::string& text) {
+  size_t bytes = 0;
   for (auto _ : state) {
     if (!read_source(state, text)) break;
     const auto& modules = *Compilation::ModTable->table;
-    for (const auto& entry : modules) entry.second->compile();
+    // A module run by another is compiled with it.
+    for (const auto& entry : modules)
+      if (entry.second->getSet() == nullptr) entry.second->compile();
     for (const auto& entry : modules) entry.second->finalize(0);
-    size_t bytes = 0;
+    bytes = 0;
     for (const auto& entry : modules) {
       std::ostringstream out;
       entry.second->JXC_put(out, 0, 0, 0);
@@ -235,11 +255,28 @@ void BM_JxModulesToJxc(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
+  state.counters["bytes"] = static_cast<double>(bytes);
   count_peak(state);
 }
+
+// n one-line modules. What a module costs before it makes its first node (its manager and
+// tables, the compile's thread) counts n times.
+void BM_JxModulesToJxc(benchmark::State& state) { modules_to_jxc(state, generate_modules(state.range(0))); }
 // One build each, so that peak_MB is one build's: a dropped module leaves its signals and
 // statement tree behind.
 BENCHMARK(BM_JxModulesToJxc)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Each parallel's right branch compiles in a copy of the system, merged back into the copy of
+// the parallel around it: what a level adds is copied once per level above it.
+void BM_JxNestedParallelsToJxc(benchmark::State& state) {
+  source_to_jxc(state, generate_nested_parallels(state.range(0)));
+}
+BENCHMARK(BM_JxNestedParallelsToJxc)->Arg(100)->Arg(200)->Arg(400)->Unit(benchmark::kMillisecond);
+
+// Module k holds the n - k instances below it, each signal named by its whole path of
+// instances: the files are quadratic in n each and cubic together.
+void BM_JxRunChainToJxc(benchmark::State& state) { modules_to_jxc(state, generate_run_chain(state.range(0))); }
+BENCHMARK(BM_JxRunChainToJxc)->Arg(40)->Arg(80)->Arg(160)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_JxInputsToJxc(benchmark::State& state) { source_to_jxc(state, generate_interface(state.range(0), true)); }
 BENCHMARK(BM_JxInputsToJxc)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -337,6 +337,7 @@ void SignalManager::duplicate(Bddexpressionwood* to, Bddexpressionwood* from) {
   bool fresh = signalref_id_table->count(to) == 0 && wood_lineage::base_of(to) == nullptr;
   if (fresh) {
     wood_lineage::attach(to, from);
+    refs_by_wood().copy(to, from);
     if (it == signalref_id_table->end()) return;
     to->update_bdd_vars();
     (*signalref_id_table)[to] = grown_table(it->second, to->Nb_bdd_vars());

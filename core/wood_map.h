@@ -10,6 +10,9 @@
 // copied from as they stood at the copy (wood_lineage). Before that system changes an entry
 // a copy reads through it, the copy is given the old one (wood_holders::set), so a fork
 // costs what its branch and its original write while it lives, not what the system holds.
+// A copy of a copy that holds few entries of its own takes those and reads through that
+// copy's original instead, so that the forks of nested parallels read one link, not one per
+// level.
 #ifndef CORE_WOOD_MAP_H
 #define CORE_WOOD_MAP_H
 
@@ -31,6 +34,7 @@ class wood_lineage {
   struct link {
     Bddexpressionwood* base;
     uint64_t since;
+    const Bddexpressionwood* copy_of;  // the system `to` was copied from (base, or one reading through base)
   };
 
   static uint64_t tick() { return ++state().clock; }
@@ -48,11 +52,24 @@ class wood_lineage {
     auto it = s.heirs.find(w);
     return it != s.heirs.end() ? it->second : none;
   }
-  // to (no link yet) reads through from from now on.
+  // to (no link yet) reads through from from now on; when from holds at most kCopiedEntries
+  // entries of its own, through what from reads through, as from reads it, and every holder
+  // registry gives to from's own entries (wood_holders::copy).
+  static constexpr long kCopiedEntries = 16;
   static void attach(Bddexpressionwood* to, Bddexpressionwood* from) {
     State& s = state();
-    s.links[to] = link{from, tick()};
-    s.heirs[from].push_back(to);
+    link l{from, tick(), from};
+    auto via = s.links.find(from);
+    auto owned = s.owned.find(from);
+    if (via != s.links.end() && (owned == s.owned.end() || owned->second <= kCopiedEntries))
+      l = link{via->second.base, via->second.since, from};
+    s.links[to] = l;
+    s.heirs[l.base].push_back(to);
+  }
+  // How many holders have an entry of their own for w (see wood_holders).
+  static void own_entries(const Bddexpressionwood* w, long change) {
+    State& s = state();
+    if ((s.owned[w] += change) == 0) s.owned.erase(w);
   }
   // w leaves the lineage: its heirs, which every holder registry has settled (they hold all
   // they read), read through nothing, and w leaves its base's heirs.
@@ -84,6 +101,7 @@ class wood_lineage {
     uint64_t clock = 0;
     std::unordered_map<const Bddexpressionwood*, link> links;
     std::unordered_map<const Bddexpressionwood*, std::vector<Bddexpressionwood*>> heirs;
+    std::unordered_map<const Bddexpressionwood*, long> owned;
   };
   static State& state() {
     static State s;
@@ -181,10 +199,21 @@ class wood_holders {
   }
 
   // Gives every holder that from reads an entry for an entry of to's own with its value
-  // (nothing when to reads through from already).
+  // (only those of from's own when to reads through from's original, nothing when to reads
+  // through from).
   void copy(Bddexpressionwood* to, Bddexpressionwood* from) {
     const wood_lineage::link* l = wood_lineage::base_of(to);
-    if (to == from || (l != nullptr && l->base == from)) return;
+    if (to == from || (l != nullptr && l->copy_of == from && l->base == from)) return;
+    if (l != nullptr && l->copy_of == from) {
+      auto found = lists.find(from);
+      if (found == lists.end()) return;
+      std::vector<H*> holders = found->second;
+      for (H* h : holders) {
+        auto e = get_(h).own(from);
+        enter(h, to, e->second, e->stamp);
+      }
+      return;
+    }
     for_each_read(from, [&](H* h, const typename wood_map<T>::entry& e) { set(h, to, e.second); });
   }
 
@@ -199,6 +228,7 @@ class wood_holders {
       auto it = m.own(w);
       if (it != m.entries.end()) m.erase(it);
     }
+    wood_lineage::own_entries(w, -static_cast<long>(found->second.size()));
     lists.erase(found);
   }
 
@@ -216,6 +246,7 @@ class wood_holders {
     std::vector<H*>& list = lists[w];
     get_(h).insert(w, value, list.size(), stamp);
     list.push_back(h);
+    wood_lineage::own_entries(w, 1);
   }
 
   // Before h's entry read by w changes, each copy reading it through w keeps it as its own.
@@ -264,6 +295,7 @@ class wood_holders {
     std::vector<H*>& list = found->second;
     H* last = list.back();
     list.pop_back();
+    wood_lineage::own_entries(w, -1);
     if (slot < list.size()) {
       list[slot] = last;
       get_(last).own(w)->slot = slot;

@@ -137,9 +137,15 @@ void Bddexpressionwood::constants_propagation(std::list<int>& keep) {
   // constant test or at the end. Reducing by the cube of the literals gives the function
   // that reducing by each literal in turn gives.
   std::unordered_map<long, std::vector<std::pair<long, bool>>> pending;
+  // The readers with reductions pending that a pass may still test: after the first pass over
+  // every equation, only a reduced right side can turn constant, so that the later passes
+  // visit these alone (in increasing order, as a pass over every equation meets them), and a
+  // chain of n constants costs its length, not n passes over the system.
+  std::set<long> due;
   auto settle = [&](long r) {
     auto it = pending.find(r);
     if (it == pending.end()) return;
+    due.erase(r);
     std::vector<std::pair<long, bool>> literals = std::move(it->second);
     pending.erase(it);
     Bddexpression* re = slot(r);
@@ -154,26 +160,36 @@ void Bddexpressionwood::constants_propagation(std::list<int>& keep) {
     re->bdd_exp = man->Bdd_reduce(re->bdd_exp, cube);
     re->internal_build_dependances();
   };
-  for (bool changed = true; changed;) {
+  bool changed = false;
+  // False when id is not tested, now or later (what excludes it never changes back).
+  auto visit = [&](long id) {
+    Bddexpression* e = slot(id);
+    if (e == nullptr || e->abstraction != 0 || readers(id).empty() || !bdd_initialised(e->bdd_exp)) return false;
+    settle(id);
+    bool one = man->Bdd_is_tautology(e->bdd_exp, 1) != 0;
+    bool zero = !one && man->Bdd_is_tautology(e->bdd_exp, 0) != 0;
+    if (!one && !zero) return true;
+    for (long r : readers(id)) {
+      Bddexpression* re = slot(r);
+      if (!rewritable(re)) continue;
+      pending[r].emplace_back(id, one);
+      due.insert(r);
+    }
+    if (!in_keep(keep, e->usertype)) {
+      destroy_equation(id);
+      removed.insert(id);
+    }
+    reader_set(id).clear();
+    changed = true;
+    return true;
+  };
+  for (long id : ens_exp) visit(id);
+  while (changed) {
     changed = false;
-    for (long id : ens_exp) {
-      Bddexpression* e = slot(id);
-      if (e == nullptr || e->abstraction != 0 || readers(id).empty() || !bdd_initialised(e->bdd_exp)) continue;
-      settle(id);
-      bool one = man->Bdd_is_tautology(e->bdd_exp, 1) != 0;
-      bool zero = !one && man->Bdd_is_tautology(e->bdd_exp, 0) != 0;
-      if (!one && !zero) continue;
-      for (long r : readers(id)) {
-        Bddexpression* re = slot(r);
-        if (!rewritable(re)) continue;
-        pending[r].emplace_back(id, one);
-      }
-      if (!in_keep(keep, e->usertype)) {
-        destroy_equation(id);
-        removed.insert(id);
-      }
-      reader_set(id).clear();
-      changed = true;
+    for (auto it = due.begin(); it != due.end();) {
+      long id = *it;
+      if (ens_exp.count(id) == 0 || !visit(id)) due.erase(id);
+      it = due.upper_bound(id);
     }
   }
   while (!pending.empty()) settle(pending.begin()->first);

@@ -169,8 +169,9 @@ TEST_F(ManagerTest, NestedCopiesAndRemovalsKeepEachSystemsEntries) {
 
 // A copy reads its original's entries as they stood at the copy: what the original writes
 // afterwards (a new occurrence, changed ids, entries made after the copy) stays the
-// original's, what the copy writes stays the copy's, and a copy of the copy keeps reading
-// the same values once the copy in between is gone.
+// original's, what the copy writes stays the copy's, also when the original is itself a copy
+// (c1 writes after c3 copied it), and a copy of the copy keeps reading the same values once
+// the copy in between is gone.
 TEST_F(ManagerTest, CopiesReadTheirOriginalAsItWasWhenCopied) {
   Signal* a = new Signal("A", m, w);
   Signal* b = new Signal("B", m, w);
@@ -193,6 +194,7 @@ TEST_F(ManagerTest, CopiesReadTheirOriginalAsItWasWhenCopied) {
   Bddexpressionwood* c3 = copy(c1);
   b->newOccurrence(w, m);
   b->newOccurrence(w, m);
+  b->newOccurrence(c1, m);
 
   EXPECT_EQ(a->getCurrentOccurrence(w), 1);
   EXPECT_EQ(b->getCurrentOccurrence(w), 2);
@@ -203,7 +205,7 @@ TEST_F(ManagerTest, CopiesReadTheirOriginalAsItWasWhenCopied) {
     EXPECT_FALSE(sm->getSignalRefByName("L")->isDefinedWood(c));
     EXPECT_FALSE(sm->getSignalRefByName("A_1")->isDefinedWood(c));
   }
-  EXPECT_EQ(b->getCurrentOccurrence(c1), 1);
+  EXPECT_EQ(b->getCurrentOccurrence(c1), 2);
   EXPECT_EQ(b->getCurrentOccurrence(c2), 0);
   EXPECT_EQ(b->getCurrentOccurrence(c3), 1);
   EXPECT_TRUE(sm->getSignalRefByName("B_1")->isDefinedWood(c3));
