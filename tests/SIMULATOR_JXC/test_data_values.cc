@@ -662,6 +662,20 @@ std::vector<std::pair<std::string, Signal*>> target_inputs(Module* m) {
   return out;
 }
 
+// The driver built by the build command and run by the run command: what it printed, or why
+// not (the compiler's report with the generated source, or the program's status).
+void build_and_run(TargetOutput& r, const std::string& build, const std::string& run, const std::string& source,
+                   const std::string& target) {
+  ToolResult built = run_tool(build);
+  if (built.status != 0) {
+    r.refused = build + "\n" + built.output + read_file(source);
+    return;
+  }
+  ToolResult ran = run_tool(run);
+  r.printed = ran.output;
+  if (ran.status != 0) r.refused = "the " + target + " program ended with status " + std::to_string(ran.status);
+}
+
 TargetOutput c_program(Module* m, const std::vector<std::map<std::string, std::string>>& reactions,
                        const std::string& dir) {
   const std::string M = m->getName();
@@ -739,15 +753,8 @@ TargetOutput c_program(Module* m, const std::vector<std::map<std::string, std::s
   }
   d << "    printf(\"\\n\");\n  }\n  return 0;\n}\n";
   write_file(dir + "/driver.c", d.str());
-  std::string build = "cd '" + dir + "' && gcc " + CFlags + " -I. -o run " + M + ".c user.c driver.c 2>&1";
-  ToolResult built = run_tool(build);
-  if (built.status != 0) {
-    r.refused = build + "\n" + built.output + read_file(dir + "/" + M + ".c");
-    return r;
-  }
-  ToolResult ran = run_tool("cd '" + dir + "' && timeout 60 ./run 2>&1");
-  r.printed = ran.output;
-  if (ran.status != 0) r.refused = "the C program ended with status " + std::to_string(ran.status);
+  build_and_run(r, "cd '" + dir + "' && gcc " + CFlags + " -I. -o run " + M + ".c user.c driver.c 2>&1",
+                "cd '" + dir + "' && timeout 60 ./run 2>&1", dir + "/" + M + ".c", "C");
   return r;
 }
 
@@ -780,15 +787,8 @@ TargetOutput csharp_program(Module* m, const std::vector<std::map<std::string, s
     << "      } catch (System.ArithmeticException) {\n        System.Console.WriteLine(\"trap\");\n      }\n"
     << "    }\n  }\n}\n";
   write_file(dir + "/driver.cs", d.str());
-  std::string build = "cd '" + dir + "' && mcs -nologo -out:run.exe " + M + ".cs framework.cs user.cs driver.cs 2>&1";
-  ToolResult built = run_tool(build);
-  if (built.status != 0) {
-    r.refused = build + "\n" + built.output + read_file(dir + "/" + M + ".cs");
-    return r;
-  }
-  ToolResult ran = run_tool("cd '" + dir + "' && timeout 60 mono run.exe 2>&1");
-  r.printed = ran.output;
-  if (ran.status != 0) r.refused = "the C# program ended with status " + std::to_string(ran.status);
+  build_and_run(r, "cd '" + dir + "' && mcs -nologo -out:run.exe " + M + ".cs framework.cs user.cs driver.cs 2>&1",
+                "cd '" + dir + "' && timeout 60 mono run.exe 2>&1", dir + "/" + M + ".cs", "C#");
   return r;
 }
 

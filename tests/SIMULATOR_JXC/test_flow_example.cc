@@ -43,6 +43,19 @@ class ExampleFlow : public ::testing::Test {
     ASSERT_FALSE(dir.empty());
     ASSERT_EQ(build_example(dir), 0) << read_file(dir + "/built");
   }
+  // The generated server compiled with the example's completed user file (g++ flags), started
+  // in the background with a stand-in simulator that records its arguments.
+  void start_server(const std::string& flags) {
+    std::string ex = valued_example_dir();
+    std::string cmd = "cp '" + ex + "user_data_Valued.h' '" + ex + "user_data_Valued.cc' '" + dir + "' && cd '" + dir +
+                      "' && g++ " + flags + " -o zars_Valued zars_Valued.cc user_data_Valued.cc";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    ASSERT_EQ(mkdir((dir + "/bin").c_str(), 0755), 0);
+    write_file(dir + "/bin/zars", "#!/bin/sh\necho \"$@\" > argv\n");
+    ASSERT_EQ(chmod((dir + "/bin/zars").c_str(), 0755), 0);
+    cmd = "cd '" + dir + "' && (PATH=\"$PWD/bin:$PATH\" timeout 60 ./zars_Valued 2>server.log; echo $? > status) &";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+  }
   ScratchDir scratch{"zarim_example"};
   const std::string dir = scratch.path;
   Descendants descendants;  // a server and the simulator it starts, gone before dir
@@ -68,15 +81,7 @@ TEST_F(ExampleFlow, BuildsEveryFileAndThePureModuleReacts) {
 // simulator that records its arguments; the engine loads Valued.jxc and connects itself.
 TEST_F(ExampleFlow, ValuedModuleReactsWithTheValuesOfItsServer) {
   if (!have_gxx()) GTEST_SKIP() << "g++ missing";
-  std::string ex = valued_example_dir();
-  std::string cmd = "cp '" + ex + "user_data_Valued.h' '" + ex + "user_data_Valued.cc' '" + dir + "' && cd '" + dir +
-                    "' && g++ -O1 -Wall -Wextra -Werror -o zars_Valued zars_Valued.cc user_data_Valued.cc";
-  ASSERT_EQ(std::system(cmd.c_str()), 0);
-  ASSERT_EQ(mkdir((dir + "/bin").c_str(), 0755), 0);
-  write_file(dir + "/bin/zars", "#!/bin/sh\necho \"$@\" > argv\n");
-  ASSERT_EQ(chmod((dir + "/bin/zars").c_str(), 0755), 0);
-  cmd = "cd '" + dir + "' && (PATH=\"$PWD/bin:$PATH\" timeout 60 ./zars_Valued 2>server.log; echo $? > status) &";
-  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  start_server("-O1 -Wall -Wextra -Werror");
   ValuedSession s(dir);
   ASSERT_EQ(s.error, "");
   Simulation& sim = s.sim;
@@ -119,15 +124,7 @@ TEST_F(ExampleFlow, AConditionWithoutAValueIsSaidAndNothingIsAskedWithIt) {
   std::string cmd = std::string("'") + ZARIM_BUILD_EXAMPLE + "' '" + dir + "/silent.jx' '" + dir + "' >'" + dir +
                     "/built' 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << read_file(dir + "/built");
-  std::string ex = valued_example_dir();
-  cmd = "cp '" + ex + "user_data_Valued.h' '" + ex + "user_data_Valued.cc' '" + dir + "' && cd '" + dir +
-        "' && g++ -O1 -o zars_Valued zars_Valued.cc user_data_Valued.cc";
-  ASSERT_EQ(std::system(cmd.c_str()), 0);
-  ASSERT_EQ(mkdir((dir + "/bin").c_str(), 0755), 0);
-  write_file(dir + "/bin/zars", "#!/bin/sh\necho \"$@\" > argv\n");
-  ASSERT_EQ(chmod((dir + "/bin/zars").c_str(), 0755), 0);
-  cmd = "cd '" + dir + "' && (PATH=\"$PWD/bin:$PATH\" timeout 60 ./zars_Valued 2>server.log; echo $? > status) &";
-  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  start_server("-O1");
   ValuedSession s(dir);
   ASSERT_EQ(s.error, "");
   Simulation& sim = s.sim;
