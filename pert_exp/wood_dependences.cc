@@ -12,14 +12,16 @@
 
 #include "Bddexpression.h"
 #include "g_exit.h"
+#include "g_messages.h"
 #include "list.h"
 #include "wood_walk.h"
 
 namespace {
 
+// Through the message sink, so that a program that refuses the cycle can put the walks'
+// warnings with its equations instead of before its one message.
 void cycle_warning(const char* where, const char* text) {
-  std::cerr << "WARNING in Bddexpressionwood::" << where << "():" << std::endl;
-  std::cerr << text << std::endl;
+  fl_report_S(forms_box_kind::message, std::string("WARNING in Bddexpressionwood::") + where + "():\n" + text);
 }
 
 const char* kRecursion = "   possible infinite recursion due to a signals cycle";

@@ -345,8 +345,8 @@ TEST(ExampleBuilder, ReportsACausalityCycleAtItsLoopWithItsEquationsApart) {
 
 // A valued local emitted under a test of its own value, in a loop: the critical paths walk a
 // cycle they cannot break by inlining. build_example refuses it at the scope's line, in bounded
-// time (timeout ends a compile that would not) and with the walks' warning once per walk, not
-// once per path around the cycle.
+// time (timeout ends a compile that would not), in one message; the walks' warnings, once per
+// walk, not once per path around the cycle, go with the equations.
 TEST(ExampleBuilder, RefusesACycleThroughAValuedLocalInBoundedTime) {
   ScratchDir scratch{"zarim_value_cycle"};
   write_file(scratch.path + "/cycle.jx",
@@ -356,7 +356,7 @@ TEST(ExampleBuilder, RefusesACycleThroughAValuedLocalInBoundedTime) {
              "{ present C { emit B } else { pause } } } } || { if #W0 > 2 { { local G2L0 { emit W0(2) } } ||\n"
              "{ present C { emit D } else { pause } } } } } } >> pause } } || { present W0 emit Y(#W0) } }\nend\n");
   // Bounded in time and in what it writes: a compile that does not end prints without end.
-  const std::string cmd = "{ timeout 60 '" + std::string(ZARIM_BUILD_EXAMPLE) + "' '" + scratch.path +
+  const std::string cmd = "{ timeout 60 '" + std::string(ZARIM_BUILD_EXAMPLE) + "' --equations '" + scratch.path +
                           "/cycle.jx' '" + scratch.path + "/out' 2>&1 >/dev/null; echo $? >'" + scratch.path +
                           "/status'; } | head -c 1000000 >'" + scratch.path + "/errors'";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
@@ -367,8 +367,11 @@ TEST(ExampleBuilder, RefusesACycleThroughAValuedLocalInBoundedTime) {
             std::string::npos)
       << errors.substr(0, 2000);
   const std::string warning = "WARNING in Bddexpressionwood::up_critical_path():\n";
+  EXPECT_EQ(errors.find(warning), std::string::npos) << errors.substr(0, 2000);
+  const std::string equations = read_file(scratch.path + "/out/M.cycle");
   size_t warnings = 0;
-  for (size_t at = errors.find(warning); at != std::string::npos; at = errors.find(warning, at + 1)) ++warnings;
+  for (size_t at = equations.find(warning); at != std::string::npos; at = equations.find(warning, at + 1))
+    ++warnings;
   EXPECT_GT(warnings, 0u);
   EXPECT_LT(warnings, 1000u);  // the loop's body, which holds local scopes, is doubled
 }
