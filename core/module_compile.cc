@@ -288,13 +288,11 @@ void complete_rails(Module* m, Bddexpressionwood* w) {
     long vid = o->getInitialBddValueId(m, w);
     Bddexpression* st = sid >= 0 ? w->slot(sid) : nullptr;
     Bddexpression* va = vid >= 0 ? w->slot(vid) : nullptr;
-    if (st != nullptr && va != nullptr && always_false(w, st->bdd_exp, memo) && always_false(w, va->bdd_exp, memo))
-    {
+    if (st != nullptr && va != nullptr && always_false(w, st->bdd_exp, memo) && always_false(w, va->bdd_exp, memo)) {
       w->enter(o->getInternalName(), w, w->Bdd_var_by_index(vid), w->Bdd_one(), 0, 0, va->getUserType());
-      memo[vid] = 0;
+      memo[vid] = 0;  // now read as false by whatever reads it
     }
-    long initial = o->getInitialBddStatusId(m, w);
-    if (initial >= 0) w->my_bdd_manager()->Rename_var(o->getOriginalName(), w->Name_var_by_index(initial));
+    if (sid >= 0) w->my_bdd_manager()->Rename_var(o->getOriginalName(), w->Name_var_by_index(sid));
   }
   for (Signal* l : listed(m->local_signal_list)) {
     for (const auto& p : occurrence_pairs(l, m, w)) {

@@ -121,31 +121,40 @@ const regclass* register_with_next(Module* sub, const std::string& next) {
   return nullptr;
 }
 
+// The instance's copy of the occurrence called name in sub.
+Signal* instance_copy(Module* m, const std::string& name, const std::string& suffix) {
+  Signal* copy = m->getLocalSignal(name + suffix);
+  if (copy == nullptr) throw IllegalOperationException("Module::includeCompiledModule: signal not found", name + suffix);
+  return copy;
+}
+
+// Where the instance of sub under suffix runs machine (active or starting).
+bdd machine_runs(Module* m, Module* sub, const Module::MachineWires& machine, const std::string& suffix,
+                 Bddexpressionwood* wood) {
+  auto status_of = [&](Signal* s) {
+    return instance_copy(m, s->getName(sub, sub->getBddWood()), suffix)->getBddStatus(m, wood);
+  };
+  return wood->Bdd_or(status_of(machine.active), status_of(machine.start));
+}
+
 // The equations of sub's Mealy machines in the instance, kept to the instants each machine
 // runs, so that every run of the instance reacts as the module alone does from its start:
 // a signal they define is false while its machine neither runs nor starts, and a register
 // they drive holds its initial value while its machine will not run in the next instant
 // (next := running ? next : initial), so that a run starts from it.
 void keep_machines_to_their_runs(Module* m, Module* sub, const std::string& suffix, Bddexpressionwood* wood) {
-  // The instance's copy of the occurrence called name in sub.
-  auto copy_of = [&](const std::string& name) {
-    Signal* copy = m->getLocalSignal(name + suffix);
-    if (copy == nullptr) throw IllegalOperationException("Module::includeCompiledModule: signal not found", name + suffix);
-    return copy;
-  };
-  auto status_of = [&](Signal* s) { return copy_of(s->getName(sub, sub->getBddWood()))->getBddStatus(m, wood); };
   for (const auto& entry : sub->machine_definitions) {
-    Signal* defined = copy_of(entry.first);
+    Signal* defined = instance_copy(m, entry.first, suffix);
     const Module::MachineWires& machine = entry.second;
     Bddexpression* status = wood->slot(defined->getBddStatusId(m, wood));
     if (status == nullptr || !bdd_initialised(status->bdd_exp)) continue;
     if (const regclass* r = defined->is_register ? register_with_next(sub, entry.first) : nullptr) {
-      bdd running = status_of(machine.next);
+      bdd running = instance_copy(m, machine.next->getName(sub, sub->getBddWood()), suffix)->getBddStatus(m, wood);
       bdd held = r->is_initialy_true() != 0 ? wood->Bdd_not(running) : wood->Bdd_zero();
       status->setBddExp(wood->Bdd_or(wood->Bdd_and(running, status->bdd_exp), held));
       continue;
     }
-    bdd runs = wood->Bdd_or(status_of(machine.active), status_of(machine.start));
+    bdd runs = machine_runs(m, sub, machine, suffix, wood);
     status->setBddExp(wood->Bdd_and(runs, status->bdd_exp));
     Bddexpression* value = wood->slot(defined->getBddValueId(m, wood));
     if (value != nullptr && bdd_initialised(value->bdd_exp) && !defined->is_wire)
@@ -296,25 +305,20 @@ void Module::includeCompiledModule(Module* sub, Interface* interface, const std:
 }
 
 void Module::machinesTakeTurns(Module* sub, const std::vector<std::string>& suffixes, Bddexpressionwood* wood) {
-  auto copy_of = [&](const std::string& name, const std::string& suffix) { return getLocalSignal(name + suffix); };
   for (const auto& entry : sub->machine_definitions) {
-    const MachineWires& machine = entry.second;
     std::vector<std::pair<Bddexpression*, bdd>> values;  // each instance's value equation, and when it runs
     bdd none = wood->Bdd_one();
     for (const std::string& suffix : suffixes) {
-      Signal* defined = copy_of(entry.first, suffix);
-      Signal* active = copy_of(machine.active->getName(sub, sub->getBddWood()), suffix);
-      Signal* start = copy_of(machine.start->getName(sub, sub->getBddWood()), suffix);
-      if (defined == nullptr || active == nullptr || start == nullptr || defined->is_register || defined->is_wire)
-        return;
+      Signal* defined = getLocalSignal(entry.first + suffix);
+      if (defined == nullptr || defined->is_register || defined->is_wire) break;
       Bddexpression* value = wood->slot(defined->getBddValueId(this, wood));
-      if (value == nullptr || !bdd_initialised(value->bdd_exp)) return;
-      bdd runs = wood->Bdd_or(active->getBddStatus(this, wood), start->getBddStatus(this, wood));
+      if (value == nullptr || !bdd_initialised(value->bdd_exp)) break;
+      bdd runs = machine_runs(this, sub, entry.second, suffix, wood);
       values.emplace_back(value, runs);
       none = wood->Bdd_and(none, wood->Bdd_not(runs));
     }
-    for (auto& [value, runs] : values)
-      value->setBddExp(wood->Bdd_or(wood->Bdd_and(runs, value->bdd_exp), none));
+    if (values.size() != suffixes.size()) continue;  // a register's, or not defined in every instance
+    for (auto& [value, runs] : values) value->setBddExp(wood->Bdd_or(wood->Bdd_and(runs, value->bdd_exp), none));
   }
 }
 

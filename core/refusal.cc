@@ -223,17 +223,6 @@ bool occurrence_of_signal(const std::string& occurrence, const std::string& inte
                      [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; });
 }
 
-std::vector<Statement*> inner_statements(Statement* s) {
-  if (auto* q = dynamic_cast<Sequence*>(s)) return {q->first, q->second};
-  if (auto* q = dynamic_cast<Parallel*>(s)) return {q->left, q->right};
-  if (auto* q = dynamic_cast<NaryStatement*>(s)) return q->children;
-  if (auto* q = dynamic_cast<Present*>(s)) return {q->then_branch, q->else_branch};
-  if (auto* q = dynamic_cast<Local*>(s)) return {q->getBody()};
-  if (auto* q = dynamic_cast<Preemption*>(s)) return {q->body};
-  if (auto* q = dynamic_cast<Loop*>(s)) return {q->getBody()};
-  return {};
-}
-
 // The statements of a tree, each before those it holds (without recursion: a long sequence
 // nests deep).
 void walk(Statement* root, std::vector<Statement*>& all) {

@@ -199,13 +199,8 @@ bool never_at_once(Statement* s) {
 }
 
 std::vector<Statement*> children_of(Statement* s) {
-  if (auto* q = dynamic_cast<Sequence*>(s)) return {q->first, q->second};
-  if (auto* q = dynamic_cast<Parallel*>(s)) return {q->left, q->right};
-  if (auto* q = dynamic_cast<NaryStatement*>(s)) return q->children;
-  if (auto* q = dynamic_cast<Present*>(s)) return {q->then_branch, q->else_branch};
-  if (auto* q = dynamic_cast<Local*>(s)) return {q->body};
-  if (auto* q = dynamic_cast<Preemption*>(s)) return {q->body};
-  return {};  // an inner loop never ends: nothing in it lies on its parent's instant paths
+  // An inner loop never ends: nothing in it lies on its parent's instant paths.
+  return dynamic_cast<Loop*>(s) != nullptr ? std::vector<Statement*>() : inner_statements(s);
 }
 
 // Whether s holds a local scope of pure signals outside any inner loop: a loop restarting it
@@ -254,6 +249,17 @@ bool reads(const Bddexpressionwood* w, long from, long to, const std::unordered_
 }  // namespace
 
 bool never_ends_at_once(Statement* s) { return never_at_once(s); }
+
+std::vector<Statement*> inner_statements(Statement* s) {
+  if (auto* q = dynamic_cast<Sequence*>(s)) return {q->first, q->second};
+  if (auto* q = dynamic_cast<Parallel*>(s)) return {q->left, q->right};
+  if (auto* q = dynamic_cast<NaryStatement*>(s)) return q->children;
+  if (auto* q = dynamic_cast<Present*>(s)) return {q->then_branch, q->else_branch};
+  if (auto* q = dynamic_cast<Local*>(s)) return {q->body};
+  if (auto* q = dynamic_cast<Preemption*>(s)) return {q->body};
+  if (auto* q = dynamic_cast<Loop*>(s)) return {q->getBody()};
+  return {};
+}
 
 Loop::Loop(const std::string& n, Module* m, Statement* b) : Statement(n, m), body(b) {}
 

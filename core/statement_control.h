@@ -143,5 +143,7 @@ class Loop : public Statement {
 // Whether s never terminates in the instant it starts, from its kind and its children's
 // (false where that is not known).
 bool never_ends_at_once(Statement* s);
+// The statements s holds directly (a loop's body included), null entries kept.
+std::vector<Statement*> inner_statements(Statement* s);
 
 #endif
