@@ -125,6 +125,7 @@ Context freshContext(Module* m) {
 }
 
 const char* const NotLoaded = "Jxc file not loaded";
+const char* const SetResetIgnored = "Set and Reset act on a module that is not finalised; Init restarts this one";
 
 }  // namespace
 
@@ -262,6 +263,7 @@ void Simulation::load(Module* m) {
   output_values_.assign(outputs_.size(), "--");
   flags_.initialise_set_reset();
   flags_.set_Set(true);
+  starting_ = true;
   if (m != nullptr) initialise_register_context(m, context_);
   plan();
 }
@@ -586,6 +588,11 @@ ReactionReport Simulation::react(const std::function<void()>& recolour) {
 void Simulation::step(ReactionReport& report, const std::function<void()>& recolour) {
   Module* m = module_;
   Compilation::Socket_retry(socket_);
+  // A finalised module starts by its boot register and never reads its Reset: only the Set of
+  // its first reaction after a load or an Init is the one it expects.
+  if (m->getFinalised() != 0 && (flags_.get_Reset() || (flags_.get_Set() && !starting_)))
+    warn(report, SetResetIgnored);
+  starting_ = false;
   eval_.Get_contexts(m, flags_, input_colours_, context_);
 
   resetValues();
@@ -612,6 +619,7 @@ bool Simulation::init(const std::function<void()>& recolour) {
   context_ = freshContext(module_);
   flags_.initialise_set_reset();
   flags_.set_Set(true);
+  starting_ = true;
   eval_.bdds_evaluate(module_, context_);
   if (recolour) recolour();
   initialise_register_context(module_, context_);

@@ -76,8 +76,8 @@ struct ReactionReport {
   bool ran = false;      // false: refused (no module, or an input text that cannot be sent)
   std::string refusal;   // the reason, for a message box; empty when ran
   // Problems of the data path (no value server, empty replies, a tested condition or a
-  // present valued output without a value): written on standard error too; the reaction
-  // went on, such a condition being bottom.
+  // present valued output without a value), and a Set or Reset that the module does not
+  // read: written on standard error too; the reaction went on, such a condition being bottom.
   std::vector<std::string> warnings;
   // The value server did not reply in time: the later requests of the reaction were not
   // sent and gave "--". Said once per reaction through the library's message sink.
@@ -135,7 +135,10 @@ class Simulation {
   // than MaxValueText; null when none.
   Signal* unsafeInput() const;
 
-  // One reaction (Go). recolour, when given, is called after the equations are evaluated
+  // One reaction (Go). On a finalised module, whose start is its boot register and which has
+  // no Reset, a Reset, or a Set after the first reaction since the load or Init, is said among
+  // the warnings: "Set and Reset act on a module that is not finalised; Init restarts this
+  // one". recolour, when given, is called after the equations are evaluated
   // and before the registers advance (the outputs and locals are coloured then). Without
   // a module: "Jxc file not loaded" on standard error, nothing changes. An exception of a
   // request ends the process (status 1) after a message. Each reaction asks the value
@@ -191,6 +194,7 @@ class Simulation {
   std::vector<std::string> input_values_;
   std::vector<std::string> output_values_;
   set_reset flags_;
+  bool starting_ = true;  // no reaction since the load or Init
   Context context_;
   Signal_eval eval_;
   // Fixed by load (see load()).

@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 
 
 #include <cerrno>
@@ -157,6 +158,8 @@ Module* Compilation::createModuleFromJxcCode(const std::string& module_name, std
 
 void Compilation::jx_parse(const char* file) {
   std::string name = file != nullptr ? file : "";
+  struct stat st;
+  if (stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) g_exit(2, name + ": is a directory\n");
   std::ifstream in(name);
   if (!in) {
     fl_exit_S(forms_box_kind::alert, "Can not open input file:\n" + name + "\n", 1);
@@ -165,7 +168,11 @@ void Compilation::jx_parse(const char* file) {
   std::string report;
   int status = jx_reader(in, report);
   in.close();
-  if (status == 0) return;
+  if (status == 0) {
+    if (jx_reader == static_cast<JxReader>(&jx_read_source))
+      for (const Refusal& note : pjx_parser->notes) std::cerr << note.message(name);
+    return;
+  }
   if (status == 1) fl_exit_S(forms_box_kind::alert, report, 1);
   g_exit(status, report + "\n");
 }

@@ -89,9 +89,10 @@ class Compilation {
   static Module* createModuleFromJxcCode(const std::string& module_name, std::list<std::string>* awaited_inputs,
                                          std::list<std::string>* awaited_outputs);
   // Reads a source file into ModTable. An unreadable file ends the process (exit 1) after
-  // the alert "Can not open input file:"; a reader status other than 0 ends it with that
-  // status after its report is written on standard error (and, for status 1, shown in an
-  // alert). Exceptions of the reader pass through.
+  // the alert "Can not open input file:", a directory (exit 2) after "<file>: is a
+  // directory"; a reader status other than 0 ends it with that status after its report is
+  // written on standard error (and, for status 1, shown in an alert). The reader's notes of
+  // an accepted source go to standard error. Exceptions of the reader pass through.
   static void jx_parse(const char* file);
 
   // Entry points of the two readers (replaceable for tests); while one is null,

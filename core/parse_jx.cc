@@ -8,6 +8,7 @@
 #include "compilation.h"
 #include "module.h"
 #include "parse_jx_build.h"
+#include "parse_jx.tab.hh"
 
 namespace {
 // The parser running jxparse (the grammar's token and error functions read its scanner).
@@ -41,6 +42,10 @@ int class_jx_parser::parse() {
   report.clear();
   syntax_what.clear();
   blocks = 0;
+  branches.clear();
+  tokens = 0;
+  last_token = 0;
+  notes.clear();
   refusal = Refusal();
   names_read = 0;
   if (plexer == nullptr) {
@@ -59,6 +64,7 @@ int class_jx_parser::parse() {
     report = r.what();
     status = r.status;
     refusal = refusal_here(*this, r.name, r.what_wrong, report);
+    if (r.line > 0) refusal.line = r.line;
   } catch (const std::exception& e) {
     refusal = refusal_here(*this, refusal_name(e), refusal_what(e, TheModule, std::string()), refusal_system(e));
     jx_parse_undo();
@@ -69,7 +75,10 @@ int class_jx_parser::parse() {
     running = outer;
     throw;
   }
-  if (status != 0) jx_parse_undo();
+  if (status != 0) {
+    jx_parse_undo();
+    notes.clear();
+  }
   running = outer;
   return status;
 }
@@ -93,7 +102,32 @@ int jx_read_source(std::istream& in, std::string& report, Refusal* refusal) {
   return status;
 }
 
-int jxlex() { return running->plexer->yylex(); }
+int jxlex() {
+  class_jx_parser* p = running;
+  const bool after_else = p->last_token == ELSE;
+  p->last_token = p->plexer->yylex();
+  if (p->last_token != 0) ++p->tokens;
+  if (p->branches.empty()) return p->last_token;
+  // An else ends the then branch of the innermost present or if; its branch, without braces,
+  // is a level of that statement.
+  if (p->last_token == ELSE) {
+    p->blocks -= p->branches.back();
+    p->branches.back() = 0;
+  } else if (after_else && p->last_token != '{') {
+    p->branches.back() = 1;
+    jx_block_open();
+  }
+  return p->last_token;
+}
+
+void jx_note(int line, const std::string& what) {
+  if (running == nullptr) return;
+  Refusal note;
+  note.line = line;
+  if (TheModule != nullptr) note.module = TheModule->getName();
+  note.what = what;
+  running->notes.push_back(note);
+}
 
 void jx_name_read(const std::string& name, int line) {
   if (running == nullptr) return;
@@ -126,6 +160,38 @@ void jx_block_close() {
   if (running != nullptr) --running->blocks;
 }
 
+void jx_branch_open() {
+  if (running == nullptr) return;
+  const bool braced = running->last_token == '{';
+  running->branches.push_back(braced ? 0 : 1);
+  if (!braced) jx_block_open();
+}
+
+void jx_branch_close() {
+  if (running == nullptr || running->branches.empty()) return;
+  running->blocks -= running->branches.back();
+  running->branches.pop_back();
+}
+
+namespace {
+
+// What a token of bytes that no rule of the grammar reads likely is, at line; "" for another.
+std::string odd_bytes(const std::string& token, const std::string& line) {
+  if (token == "\xEF\xBB\xBF") return "byte 0xEF at line " + line + ": a UTF-8 byte-order mark? Save the source without it";
+  if (token.size() != 1) return std::string();
+  const unsigned char c = static_cast<unsigned char>(token[0]);
+  if (c == '\r') return "carriage return at line " + line + ": Windows line ends? Save the source with newlines alone";
+  if (c >= 0x80)
+    return "byte " + jx_hex_byte(c) + " at line " + line +
+           ": a letter outside ASCII? Names and keywords are ASCII; other letters go in comments and strings";
+  if (c == 0) return "byte 0x00 at line " + line + ": not a text file?";
+  if (c < 0x20 || c == 0x7F)
+    return "byte " + jx_hex_byte(c) + " at line " + line + ": a control character; blanks, tabs and newlines separate tokens";
+  return std::string();
+}
+
+}  // namespace
+
 void jxerror(const char* message) {
   if (std::string(message) == "memory exhausted") {
     running->report = nested_too_deep();
@@ -137,10 +203,16 @@ void jxerror(const char* message) {
 
 void jx_syntax_error(const std::string& expected, bool at_end) {
   jxFlexLexer* lexer = running->plexer;
-  const std::string read = lexer->YYText();
-  running->report = "SYNTAX ERROR at line " + unslong2S(static_cast<unsigned long>(lexer->lineno())) +
-                    ": last token read: \"" + read + "\"\n\n";
+  const std::string line = unslong2S(static_cast<unsigned long>(lexer->lineno()));
   running->syntax_what.clear();
+  if (at_end && running->tokens == 0) {
+    running->report = "empty source";
+    return;
+  }
+  const std::string read(lexer->YYText(), at_end ? 0 : static_cast<size_t>(lexer->YYLeng()));
+  running->report = odd_bytes(read, line);
+  if (!running->report.empty()) return;
+  running->report = "SYNTAX ERROR at line " + line + ": last token read: \"" + read + "\"\n\n";
   if (!expected.empty())
     running->syntax_what = "`" + expected + "` expected " + (at_end ? std::string("before the end of the file")
                                                                        : "before `" + read + "`");

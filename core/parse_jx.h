@@ -8,6 +8,7 @@
 #include <iosfwd>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "refusal.h"
 
@@ -40,7 +41,15 @@ class class_jx_parser {
   jxFlexLexer* plexer;  // scanner in use, set before each parse
   std::string report;   // "" after a successful parse
   std::string syntax_what;  // what a syntax error expected, "" when unknown
-  int blocks = 0;           // braces open
+  int blocks = 0;           // nesting levels open: braces, and branches written without braces
+  // Per present or if open, innermost last: the level its branch under way holds when written
+  // without braces (1), else 0.
+  std::vector<int> branches;
+  long tokens = 0;          // tokens read in this parse
+  int last_token = 0;       // the last one (the parser's lookahead where it has one)
+  // What the last parse accepted and a user should hear of: each at its line and module, what
+  // set to the text. Empty after a failed parse.
+  std::vector<Refusal> notes;
   // After a failed parse (status or exception): the line of the name it is about (else of the
   // last token read), the module being read, what is wrong and the report or the exception's
   // text. Empty after a successful one.
@@ -73,12 +82,18 @@ void jxerror(const char* message);
 // and, when expected is not "", "`<expected>` expected before `<text>`" (before the end of
 // the file at its end) as what is wrong.
 void jx_syntax_error(const std::string& expected, bool at_end);
-// The deepest nesting of braces a source may have, every statement nesting as deep parses.
+// The deepest nesting a source may have, every statement nesting as deep parses: each pair of
+// braces is one level, and so is each branch of a present or an if written without braces.
 int jx_max_blocks();
 // The scanner has read a '{' (a '}'): one level deeper (less). A level beyond
 // jx_max_blocks(): jx_report "nested too deep (at most N levels)", at its line.
 void jx_block_open();
 void jx_block_close();
+// The condition of a present or an if is read, the first token of its branch being the last
+// one read: a branch that does not begin with '{' is one level deeper (the token after its
+// `else` likewise). jx_branch_close when the statement is whole gives its levels back.
+void jx_branch_open();
+void jx_branch_close();
 // The scanner has read the identifier on that line (noted for the parser running, if any).
 void jx_name_read(const std::string& name, int line);
 

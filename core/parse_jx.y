@@ -105,9 +105,9 @@ std::unique_ptr<T> own(T* p) {
 %type <texts> ident_list
 %type <typed_names> valued_signal_name_list
 %type <data> data_exp data_exp_not_basic const_expr method_call binary_func_call unary_func_call
-%type <data> signal_value constant_value
+%type <data> signal_value constant_value if_head
 %type <datas> data_exp_list
-%type <condition> quadrival_exp quadrival_term quadrival_factor quadrival_signal trigger right_part
+%type <condition> quadrival_exp quadrival_term quadrival_factor quadrival_signal trigger right_part present_head
 %type <statement> module_body instruction operator parallel sequence pause nothing halt present if_inst
 %type <statement> loop instruction_automaton_mm local wait abort strongabort emit noemit sustain_until
 %type <statement> run opt_run automaton mealy_machine
@@ -301,14 +301,24 @@ pause : PAUSE { $$ = jx_pause(); } ;
 nothing : NOTHING { $$ = jx_nothing(); } ;
 halt : HALT { $$ = jx_halt(); } ;
 
+/* The heads are reduced on the first token of the branch, so that a branch without braces
+   counts as a level of nesting (jx_branch_open). */
 present
-  : PRESENT quadrival_exp instruction ELSE instruction { $$ = jx_present($2, $3, $5); }
-  | PRESENT quadrival_exp instruction %prec WITHOUTELSE { $$ = jx_present($2, $3, nullptr); }
+  : present_head instruction ELSE instruction { $$ = jx_present($1, $2, $4); jx_branch_close(); }
+  | present_head instruction %prec WITHOUTELSE { $$ = jx_present($1, $2, nullptr); jx_branch_close(); }
+  ;
+
+present_head
+  : PRESENT quadrival_exp { $$ = $2; jx_branch_open(); }
   ;
 
 if_inst
-  : IF data_exp instruction ELSE instruction { $$ = jx_if($2, $3, $5); }
-  | IF data_exp instruction %prec WITHOUTELSE { $$ = jx_if($2, $3, nullptr); }
+  : if_head instruction ELSE instruction { $$ = jx_if($1, $2, $4); jx_branch_close(); }
+  | if_head instruction %prec WITHOUTELSE { $$ = jx_if($1, $2, nullptr); jx_branch_close(); }
+  ;
+
+if_head
+  : IF data_exp { $$ = $2; jx_branch_open(); }
   ;
 
 loop
@@ -505,7 +515,8 @@ ident : ID ;
 
 /* 45 to 47: Mealy machines */
 mealy_machine
-  : MEALY_MACHINE register_decl_list equation_decl_list { $$ = jx_mealy_machine(own($3).get()); }
+  : MEALY_MACHINE { $<number>$ = jx_line(); } register_decl_list equation_decl_list
+    { $$ = jx_mealy_machine(own($4).get(), $<number>2); }
   ;
 
 register_decl_list

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 
 #include "Stringpp.h"
 #include "compilation.h"
@@ -36,6 +37,10 @@ struct ParseRecord {
   DataConstantTable* constants = nullptr;
 };
 ParseRecord record;
+
+// The automaton being read: its line and the states that "state:" declares.
+int automaton_line = 0;
+std::set<const State*> declared_states;
 
 // (module, type) -> line of the first use of a type the data part does not declare.
 std::map<std::pair<std::string, std::string>, int> undeclared_types;
@@ -174,6 +179,27 @@ int jx_scan_char(char c) {
 }
 
 void jx_input_failure(const char* message) { throw jx_report(message, 2); }
+
+std::string jx_hex_byte(unsigned char c) {
+  char text[8];
+  std::snprintf(text, sizeof text, "0x%02X", c);
+  return text;
+}
+
+void jx_check_string(const char* text, std::size_t length, int line) {
+  for (std::size_t i = 0; i < length; ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == '\n' || (c >= 0x20 && c != 0x7F)) continue;
+    for (std::size_t j = i + 1; j < length; ++j) line -= text[j] == '\n';
+    const std::string what = c == '\t' ? std::string("tab") : c == '\r' ? std::string("carriage return")
+                                                                          : "byte " + jx_hex_byte(c);
+    jx_report refused(what + " in a string at line " + std::to_string(line) +
+                          ": a compiled module cannot hold a control character in a string",
+                      1);
+    refused.line = line;
+    throw refused;
+  }
+}
 
 std::string jx_literal_constant_name(const std::string& text) {
   std::string name = "C__";
@@ -641,13 +667,26 @@ Statement* jx_run(const std::string& module, jx_renamings* renamings, int line) 
 
 // ----- automata and Mealy machines -----
 
-void jx_automaton_open() { TheCurrentStateTable = new std::map<std::string, State*>(); }
+void jx_automaton_open() {
+  TheCurrentStateTable = new std::map<std::string, State*>();
+  automaton_line = jx_line();
+  declared_states.clear();
+}
 
 Statement* jx_automaton(std::list<Transition*>* transitions) {
   Automaton* a = new Automaton(new_name("AUT", Module::AutomatonNumber), TheModule);
+  a->line = automaton_line;
   delete a->state_table;
   a->state_table = TheCurrentStateTable;
   if (transitions != nullptr) a->transition_list->assign(transitions->begin(), transitions->end());
+  std::set<const State*> left, noted;
+  for (const Transition* t : *a->transition_list)
+    if (t->source != nullptr) left.insert(t->source);
+  for (const Transition* t : *a->transition_list) {
+    const State* s = t->target;
+    if (s == nullptr || declared_states.count(s) != 0 || left.count(s) != 0 || !noted.insert(s).second) continue;
+    jx_note(t->line, "state " + s->name + " is never declared: the automaton stops when it takes this transition");
+  }
   return a;
 }
 
@@ -656,6 +695,8 @@ void jx_state(const std::string& name, bool final, Statement* run, std::list<Sig
   if (Automaton::findState(TheCurrentStateTable, name) != nullptr)
     throw jx_report("ERROR: two states or more have the same name: " + name + "\n\nAbortion ...", 1, name);
   State* s = state_named(name);
+  s->line = jx_name_line(name);
+  declared_states.insert(s);
   s->final = final;
   s->run = static_cast<Run*>(run);
   s->moore = signal_vector(emissions);
@@ -670,6 +711,7 @@ Transition* jx_transition(bool initial, bool final, const std::string* source, E
   *t->actions = signal_vector(emissions);
   t->source = source != nullptr ? state_named(*source) : nullptr;
   t->target = target != nullptr ? state_named(*target) : nullptr;
+  t->line = jx_name_line(source != nullptr ? *source : target != nullptr ? *target : std::string());
   if (geometry != nullptr) t->position = new std::pair<double, double>(geometry->x, geometry->y);
   t->initial = initial;
   t->final = final;
@@ -711,8 +753,9 @@ std::list<Equation*>* jx_equation(const std::string& variable, DataExpr* value, 
   return equations;
 }
 
-Statement* jx_mealy_machine(std::list<Equation*>* equations) {
+Statement* jx_mealy_machine(std::list<Equation*>* equations, int line) {
   MealyMachine* mm = new MealyMachine(new_name("MM", Module::MealyMachineNumber), TheModule);
+  mm->line = line;
   mm->setMachineTable(equations, TheModule);  // a later equation of a signal replaces an earlier one
   return mm;
 }

@@ -9,6 +9,7 @@
 #ifndef PARSE_JX_BUILD_H
 #define PARSE_JX_BUILD_H
 
+#include <cstddef>
 #include <cstdint>
 #include <list>
 #include <map>
@@ -51,6 +52,7 @@ class jx_report : public std::runtime_error {
   int status;
   std::string name;        // the name the report is about, "" for none
   std::string what_wrong;  // what is wrong in words when the text does not say it, else ""
+  int line = 0;            // where, when not the line of the name or of the last token read
 };
 
 // ----- token values -----
@@ -80,11 +82,18 @@ void jx_scan_real(const char* text, jx_real* out);
 int jx_scan_char(char c);
 // The scanner's fatal errors (a stream gone bad): jx_report(message, 2).
 [[noreturn]] void jx_input_failure(const char* message);
+// "0x" and the byte's two upper-case hex digits.
+std::string jx_hex_byte(unsigned char c);
+// The text between the quotes of a string token that ends on line: a control character in it
+// (a NUL byte, a tab; a newline is text) is refused at its line, no compiled module holding it.
+void jx_check_string(const char* text, std::size_t length, int line);
 // Line of the last token read (parse_jx.cc).
 int jx_line();
 // Line on which the identifier was last read among the recent ones, else jx_line()
 // (parse_jx.cc).
 int jx_name_line(const std::string& name);
+// A note of the parse under way, at line, in the module being read (parse_jx.cc).
+void jx_note(int line, const std::string& what);
 
 // The line on which the last parse first used a type name that its data part does not
 // declare, in a declaration of module's signals (of the data part's methods when module is
@@ -207,9 +216,12 @@ std::pair<std::string, Signal*> jx_renaming(const std::string& caller, const std
 Statement* jx_run(const std::string& module, jx_renamings* renamings, int line);
 
 // ----- automata and Mealy machines -----
-// TheCurrentStateTable becomes a new empty table.
+// TheCurrentStateTable becomes a new empty table; the automaton is at the line read last.
 void jx_automaton_open();
-// The automaton of TheCurrentStateTable and the transitions, in order.
+// The automaton of TheCurrentStateTable and the transitions, in order. A state that no
+// "state:" declares and no transition leaves, entered by a transition, is noted (jx_note)
+// once, at the line of the first such transition: "state S is never declared: the automaton
+// stops when it takes this transition".
 Statement* jx_automaton(std::list<Transition*>* transitions);
 // geometry null: none. run null: none. A name already in the table (declared, or made by
 // a transition): jx_report("ERROR: two states or more have the same name: " + name +
@@ -229,6 +241,7 @@ void jx_register_decl(const std::string& current, int32_t initial, const std::st
 // v through the local scopes and outputs, then any module signal, else
 // StatementSignalException(v). The value signal is an output when v is one, else a local.
 std::list<Equation*>* jx_equation(const std::string& variable, DataExpr* value, Expression* right);
-Statement* jx_mealy_machine(std::list<Equation*>* equations);
+// line: that of "Mealy Machine".
+Statement* jx_mealy_machine(std::list<Equation*>* equations, int line);
 
 #endif

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
+#include <functional>
+#include <map>
 #include <cstdlib>
 #include <memory>
 #include <set>
@@ -16,8 +19,10 @@
 #include "module.h"
 #include "module_signal.h"
 #include "parse_jx_build.h"
+#include "expression.h"
 #include "sexception.h"
 #include "statement.h"
+#include "statement_automaton.h"
 #include "statement_control.h"
 #include "statement_machine.h"
 #include "statement_parallel.h"
@@ -91,7 +96,7 @@ std::string Refusal::message(const std::string& file) const {
   out += " ";
   if (!module.empty()) out += "module " + module + ": ";
   const std::string text = without_trailing_blanks(system);
-  out += what.empty() ? text : what + " (" + text + ")";
+  out += what.empty() ? text : text.empty() ? what : what + " (" + text + ")";
   return out + "\n";
 }
 
@@ -168,12 +173,26 @@ CompilePlace& refused() {
   return r;
 }
 
+// A line and what is wrong there, noted by the check that refuses.
+struct RefusedLine {
+  int line = 0;
+  std::string what;
+};
+
+RefusedLine& refused_line() {
+  static RefusedLine r;
+  return r;
+}
+
 }  // namespace
+
+void note_refused_line(int line, const std::string& what) { refused_line() = RefusedLine{line, what}; }
 
 CompileScope::CompileScope(const std::string& module) : uncaught_(std::uncaught_exceptions()) {
   if (places().empty()) {  // a new compile from the top
     refused() = CompilePlace();
     note_dependance_cycle(DependanceCycle());
+    note_refused_line(0, std::string());
   }
   places().push_back(CompilePlace{module, std::string()});
 }
@@ -224,8 +243,9 @@ bool occurrence_of_signal(const std::string& occurrence, const std::string& inte
 }
 
 // The statements of a tree, each before those it holds (without recursion: a long sequence
-// nests deep).
-void walk(Statement* root, std::vector<Statement*>& all) {
+// nests deep); held, when given, sees each statement with those it holds, and may add to them.
+void walk(Statement* root, std::vector<Statement*>& all,
+          const std::function<void(Statement*, std::vector<Statement*>&)>& held = {}) {
   std::vector<Statement*> stack{root};
   while (!stack.empty()) {
     Statement* s = stack.back();
@@ -233,6 +253,7 @@ void walk(Statement* root, std::vector<Statement*>& all) {
     if (s == nullptr) continue;
     all.push_back(s);
     std::vector<Statement*> inner = inner_statements(s);
+    if (held) held(s, inner);
     stack.insert(stack.end(), inner.rbegin(), inner.rend());
   }
 }
@@ -290,6 +311,208 @@ std::string ends_at_once(Statement* s) {
   if (dynamic_cast<NoEmit*>(s) != nullptr) return "`noemit`";
   if (dynamic_cast<Nothing*>(s) != nullptr) return "`nothing`";
   if (auto* q = dynamic_cast<Run*>(s)) return "`run " + q->called_name + "`";
+  return std::string();
+}
+
+// A module's statements (the runs of its automaton's states among them), each with the one
+// that holds it and by name, without recursion.
+struct StatementTree {
+  std::vector<Statement*> all;
+  std::map<const Statement*, Statement*> holder;
+  std::map<const Statement*, const State*> state_of;  // a state's run: its state
+  std::map<std::string, Statement*> by_name;
+
+  explicit StatementTree(Statement* root) {
+    walk(root, all, [this](Statement* s, std::vector<Statement*>& inner) {
+      by_name.emplace(s->getName(), s);
+      if (auto* a = dynamic_cast<Automaton*>(s))
+        for (const auto& entry : *a->state_table)
+          if (entry.second->run != nullptr) {
+            inner.push_back(entry.second->run);
+            state_of[entry.second->run] = entry.second;
+          }
+      for (Statement* q : inner)
+        if (q != nullptr) holder[q] = s;
+    });
+  }
+
+  // The statement whose wire or register an occurrence (without its instances) is; null for
+  // none (a signal, the module's own wires).
+  Statement* of(const std::string& occurrence, const Module* m) const {
+    for (const char* wire : {"ACTIFPLUS", "ACTIF", "RESET", "SET", "RTL"}) {
+      if (occurrence.compare(0, std::strlen(wire), wire) != 0) continue;
+      std::string name = occurrence.substr(std::strlen(wire));
+      // A branch of a parallel and an occurrence add "_<n>" each.
+      for (int strip = 0; strip < 3; ++strip) {
+        auto it = by_name.find(name);
+        if (it != by_name.end()) return it->second;
+        const size_t cut = name.find_last_of('_');
+        if (cut == std::string::npos || cut + 1 == name.size() ||
+            !std::all_of(name.begin() + static_cast<long>(cut) + 1, name.end(),
+                         [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }))
+          break;
+        name.erase(cut);
+      }
+    }
+    // An automaton's state registers: "reg" + bit (+ "next") + the module's name.
+    if (occurrence.compare(0, 3, "reg") == 0 && occurrence.find(m->getName()) != std::string::npos)
+      for (Statement* s : all)
+        if (dynamic_cast<Automaton*>(s) != nullptr) return s;
+    return nullptr;
+  }
+
+  // s or the innermost statement holding it that the source gives a line.
+  Statement* lined(Statement* s) const {
+    for (; s != nullptr; s = holder.count(s) != 0 ? holder.at(s) : nullptr)
+      if (line_of(s) > 0) return s;
+    return nullptr;
+  }
+
+  static int line_of(const Statement* s) {
+    if (auto* q = dynamic_cast<const Loop*>(s)) return q->line;
+    if (auto* q = dynamic_cast<const Local*>(s)) return q->line;
+    if (auto* q = dynamic_cast<const Run*>(s)) return q->line;
+    if (auto* q = dynamic_cast<const Automaton*>(s)) return q->line;
+    if (auto* q = dynamic_cast<const MealyMachine*>(s)) return q->line;
+    return 0;
+  }
+
+  // A run of this module that made the instance "@" + instance.
+  Run* run_of(const std::string& instance) const {
+    const std::string suffix = "@" + instance;
+    for (Statement* s : all)
+      if (auto* r = dynamic_cast<Run*>(s))
+        if (r->instance_suffix == suffix || std::find(r->turns.begin(), r->turns.end(), suffix) != r->turns.end())
+          return r;
+    return nullptr;
+  }
+};
+
+// A statement in the source's words: `emit O`, a parallel, this loop...
+std::string statement_text(Statement* s) {
+  if (dynamic_cast<Present*>(s) != nullptr) return "a `present`";
+  const std::string how = ends_at_once(s);
+  if (!how.empty()) return how;
+  if (dynamic_cast<Parallel*>(s) != nullptr || dynamic_cast<Pn*>(s) != nullptr) return "a parallel";
+  if (dynamic_cast<Sequence*>(s) != nullptr || dynamic_cast<Sn*>(s) != nullptr) return "a sequence";
+  if (dynamic_cast<StrongAbort*>(s) != nullptr) return "a `strong abort`";
+  if (dynamic_cast<Abort*>(s) != nullptr) return "a `weak abort`";
+  if (dynamic_cast<Wait*>(s) != nullptr) return "a `wait`";
+  if (dynamic_cast<Pause*>(s) != nullptr) return "a `pause`";
+  if (dynamic_cast<Halt*>(s) != nullptr) return "a `halt`";
+  if (dynamic_cast<Loop*>(s) != nullptr) return "a loop";
+  if (dynamic_cast<Local*>(s) != nullptr) return "a local scope";
+  if (dynamic_cast<Automaton*>(s) != nullptr) return "an automaton";
+  if (dynamic_cast<MealyMachine*>(s) != nullptr) return "a Mealy machine";
+  return "a statement";
+}
+
+// The statement that gives a line to those it holds, as they are said to stand in it: "this
+// loop", "the scope of local L"...
+std::string anchor_text(Statement* anchor) {
+  if (auto* local = dynamic_cast<Local*>(anchor)) {
+    std::vector<std::string> names;
+    if (local->getSignalList() != nullptr)
+      for (const Signal* x : *local->getSignalList()) names.push_back(x->original_name);
+    return "the scope of local " + listed_names(names);
+  }
+  if (dynamic_cast<Run*>(anchor) != nullptr) return "this run";
+  if (dynamic_cast<Loop*>(anchor) != nullptr) return "this loop";
+  if (dynamic_cast<Automaton*>(anchor) != nullptr) return "this automaton";
+  if (dynamic_cast<MealyMachine*>(anchor) != nullptr) return "this Mealy machine";
+  return std::string();
+}
+
+// Whether a signal condition reads x.
+bool reads_signal(const Expression* e, const Signal* x) {
+  if (e == x) return true;
+  if (auto* b = dynamic_cast<const BinaryExpression*>(e)) return reads_signal(b->left, x) || reads_signal(b->right, x);
+  if (auto* n = dynamic_cast<const NotExpression*>(e)) return reads_signal(n->expr, x);
+  if (auto* n = dynamic_cast<const NpExpression*>(e)) return reads_signal(n->expr, x);
+  return false;
+}
+
+// The condition a statement tests, or null.
+const Expression* condition_of(const Statement* s) {
+  if (auto* q = dynamic_cast<const Present*>(s)) return q->condition;
+  if (auto* q = dynamic_cast<const Preemption*>(s)) return q->condition;
+  if (auto* q = dynamic_cast<const Wait*>(s)) return q->condition;
+  if (auto* q = dynamic_cast<const SustainUntil*>(s)) return q->condition;
+  return nullptr;
+}
+
+// The signal of local whose emission s is, when local's body also tests it; else null.
+const Signal* tested_emission(Local* local, Statement* s) {
+  const Signal* x = nullptr;
+  if (auto* q = dynamic_cast<Emit*>(s)) x = q->signal;
+  if (auto* q = dynamic_cast<SustainUntil*>(s)) x = q->signal;
+  if (x == nullptr || local->getSignalList() == nullptr ||
+      std::find(local->getSignalList()->begin(), local->getSignalList()->end(), x) == local->getSignalList()->end())
+    return nullptr;
+  std::vector<Statement*> scope;
+  walk(local->getBody(), scope);
+  for (Statement* t : scope)
+    if (const Expression* c = condition_of(t))
+      if (reads_signal(c, x)) return x;
+  return nullptr;
+}
+
+// Where a cycle that no loop or local scope explains goes through m: the first statement
+// whose wire or register is on it (else read by it), in a run's module when it lies in an
+// instance, said with the line of the innermost statement holding it that the source gives
+// one ("" and line 0 when none is found). whole: the text says what is wrong whole (an emission
+// of a local that its scope tests), else it names where the cycle goes.
+std::string cycle_statement(const DependanceCycle& cycle, const Module* m, int& line, bool& whole) {
+  std::vector<std::string> occurrences;
+  for (const std::string& v : cycle.on) occurrences.push_back(occurrence_of(v));
+  for (const std::string& v : cycle.read) occurrences.push_back(occurrence_of(v));
+  std::map<const Module*, std::unique_ptr<StatementTree>> trees;
+  for (const std::string& occurrence : occurrences) {
+    std::string inner = occurrence;
+    const Module* module = m;
+    std::string text;
+    bool outermost = true;
+    while (module != nullptr && module->getStatement() != nullptr) {
+      std::unique_ptr<StatementTree>& tree = trees[module];
+      if (tree == nullptr) tree.reset(new StatementTree(module->getStatement()));
+      const StatementTree& t = *tree;
+      const size_t at = inner.rfind('@');
+      if (at == std::string::npos) {
+        Statement* s = t.of(inner, module);
+        if (s == nullptr) break;
+        Statement* anchor = t.lined(s);
+        if (anchor == nullptr && !outermost) return text;
+        if (anchor == nullptr) break;
+        const std::string here = t.state_of.count(s) != 0 ? statement_text(s) + " in state " + t.state_of.at(s)->name
+                                 : anchor == s          ? statement_text(s)
+                                                        : statement_text(s) + " in " + anchor_text(anchor);
+        if (outermost) {
+          line = StatementTree::line_of(anchor);
+          auto* local = dynamic_cast<Local*>(anchor);
+          const Signal* tested = local != nullptr ? tested_emission(local, s) : nullptr;
+          whole = tested != nullptr;
+          if (!whole) return here;
+          const std::string& x = tested->original_name;
+          return "local " + x + " is tested where an emission of it in the same instant depends on the test: a test "
+                 "reads every emission of its instant, so the compiler reads a dependance cycle through " +
+                 statement_text(s) + "; emit " + x + " only before its tests in an instant, or emit another local "
+                 "after them";
+        }
+        return text + ", through " + here + " of " + module->getName() + " at line " +
+               std::to_string(StatementTree::line_of(anchor));
+      }
+      Run* r = t.run_of(inner.substr(at + 1));
+      if (r == nullptr || r->called == nullptr) break;
+      if (outermost) {
+        line = r->line;
+        text = "`run " + r->called_name + "`";
+        outermost = false;
+      }
+      inner.erase(at);
+      module = r->called;
+    }
+    if (!outermost) return text;
+  }
   return std::string();
 }
 
@@ -353,6 +576,10 @@ std::string cycle_what(const DependanceCycle& cycle, const Module* m, int& line)
   // A cycle that the inlining of wires folded into one variable names what that one reads.
   what = scope(true);
   if (!what.empty()) return what;
+  bool whole = false;
+  const std::string where = cycle_statement(cycle, m, line, whole);
+  if (whole) return where;
+  if (!where.empty()) return "a dependance cycle through " + where + (users.empty() ? "" : ", and" + through);
   return users.empty() ? std::string() : "a dependance cycle" + through;
 }
 
@@ -373,6 +600,10 @@ Refusal compile_refusal(const std::exception& e, const std::string& shown) {
     r.line = jx_undeclared_type_line(place.module, text_of(type->name()));
   r.what = refusal_what(e, m, place.run);
   const g_exit_error* end = dynamic_cast<const g_exit_error*>(&e);
+  if (end != nullptr && refused_line().line > 0) {
+    r.line = refused_line().line;
+    r.what = refused_line().what;
+  }
   if (end != nullptr && !noted().on.empty()) {
     // One message in the user's words; the equations go apart.
     DependanceCycle cycle = noted();

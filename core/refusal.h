@@ -19,8 +19,8 @@ struct Refusal {
   std::string equations;  // of a refused dependance cycle, for a file the message names; else ""
 
   // "<file>:<line>: module <M>: <what> (<system>)" and a newline, the system's text without its
-  // trailing blanks and newlines; the line, the module and the parentheses are left out when
-  // absent.
+  // trailing blanks and newlines; the line, the module and the parentheses (what or the
+  // system's text) are left out when absent.
   std::string message(const std::string& file) const;
 };
 
@@ -95,11 +95,17 @@ struct DependanceCycle {
 // the top forgets it.
 void note_dependance_cycle(const DependanceCycle& cycle);
 
+// Where a check of the compiler refuses the module, in the source (line, and what is wrong there
+// with how to write it), for the refusal of the fatal end that follows; a new compile from the
+// top forgets it.
+void note_refused_line(int line, const std::string& what);
+
 // The refusal of a failed compile, made once the compile has ended: e is the exception that
 // left it (the g_exit_error of a fatal end under a throwing exit handler among them), shown the
 // reports that the compile showed before it ended ("" for none), which go before e's text (a
 // fatal end's text that was shown already is not repeated). The module is the refused place's
-// (read from Compilation::ModTable); the line is a refused loop's, else its Run's when the
+// (read from Compilation::ModTable); the line is a noted one (note_refused_line, with what is
+// wrong), else a refused loop's, else its Run's when the
 // refusal left a Run, else, for a type the data part does not declare, the line where the
 // source first used it (jx_undeclared_type_line). A fatal end on a noted dependance cycle is
 // said in the user's words instead, at the line of the innermost local scope whose signal is

@@ -10,6 +10,7 @@
 #include "g_messages.h"
 #include "module.h"
 #include "module_signal.h"
+#include "refusal.h"
 #include "sexception.h"
 #include "statement_machine.h"
 
@@ -43,6 +44,36 @@ void defineWire(Signal* s, bdd f, Module* m, Bddexpressionwood* w, int status_ki
   std::string name = s->getName(m, w);
   w->enter(name, w, s->getBddStatus(m, w), f, 0, 0, status_kind);
   w->enter(name, w, s->getBddValue(m, w), w->Bdd_not(f), 0, 0, value_kind);
+}
+
+// Whether a transition's guard is a data condition, '[value: e]': a signal bound to e.
+bool dataGuard(const Transition* t) {
+  const Signal* s = dynamic_cast<const Signal*>(t->trigger);
+  return s != nullptr && s->isValue();
+}
+
+// Why two transitions t and u (the later) of one source and one kind are refused, and how to
+// write u.
+std::string overlap_what(const Transition* t, const Transition* u) {
+  const bool data = dataGuard(t) || dataGuard(u);
+  std::string what = t->initial ? std::string("two start transitions") : "two transitions from state " + t->source->name;
+  what += " can be taken in the same instant";
+  if (data)
+    what += ": each `[value: ...]` guard is a condition of its own, which the compiler cannot compare with another, "
+            "so guards meant to exclude each other are taken as overlapping";
+  const char* exclude = "exclude the other's condition from this one's guard, as `[B and not A]` beside `[A]`";
+  std::string how;
+  if (t->initial)
+    how = data ? "start transitions do not yield to one another: give them guards on signals, one excluding the other's"
+               : exclude;
+  else if (u->kind == Transition::weak_kind)
+    how = "make the other a strong transition (`->`), which this one yields to when both hold";
+  else if (u->kind == Transition::strong_kind)
+    how = "make this one a weak transition (`weak->`), which yields to the other when both hold";
+  else
+    how = "a state has one normal-termination transition: remove this one";
+  if (!t->initial && !data && u->kind != Transition::termination_kind) how += ", or " + std::string(exclude);
+  return what + "; " + how;
 }
 
 const std::string& sourceName(const Transition* t) {
@@ -124,6 +155,7 @@ void Automaton::check_determinism(Module* m, Bddexpressionwood* w) {
       // Start transitions all leave "pre-existing", whatever their kind.
       bool comparable = t->initial ? u->initial : !u->initial && u->source == t->source && u->kind == t->kind;
       if (!comparable || man->Bdd_is_zero_tautologic(man->Bdd_and(g, u->triggerable_bdd(m, w)))) continue;
+      note_refused_line(u->line, overlap_what(t, u));
       abortCompilation("ERROR: Non determinist automaton: Several possible transitions from state \"" + sourceName(t) +
                        "\" " + kAborted);
     }
@@ -133,6 +165,7 @@ void Automaton::check_determinism(Module* m, Bddexpressionwood* w) {
 Statement* Automaton::duplicate(Module* m, EquationTable* t) {
   Automaton* copy = new Automaton(copyName(m), m);
   copy->position = position;
+  copy->line = line;
   std::map<State*, State*> image;
   for (auto& entry : *state_table) {
     State* s = new State(*entry.second);

@@ -28,6 +28,7 @@ class State {
   Run* run = nullptr;               // the module the state runs, null when none
   std::vector<Signal*> moore;       // emitted in every instant that ends in this state
   double* position = nullptr;       // three reals, or null; not read here
+  int line = 0;                     // of its declaration in the source; 0: none, or not known
 };
 
 class Transition {
@@ -48,6 +49,7 @@ class Transition {
   std::pair<double, double>* position = nullptr;  // not read here
   bool initial = false;                          // a start transition
   bool final = false;                            // raises the automaton's RTL
+  int line = 0;                                  // in the source; 0: not known
 };
 
 // Codes of t's end points on k bits. A start transition leaves 0; a missing source warns
@@ -79,7 +81,8 @@ class Automaton : public Statement {
   // leaving a final state, a normal-termination transition with a trigger.
   void check_syntax();
   // Two transitions of one source and one kind whose guards overlap, or two overlapping
-  // start transitions: message box, standard error, exit 1.
+  // start transitions: message box, standard error, exit 1, the line of the second and how
+  // to write it noted for the refusal (note_refused_line).
   void check_determinism(Module* m, Bddexpressionwood* w);
 
   // Register names of the last compile: "reg" + i (+ "next") + module name, then this
@@ -88,6 +91,7 @@ class Automaton : public Statement {
   Signal* currentRegister(int i) const { return current[static_cast<size_t>(i)]; }
 
   std::pair<double, double>* position = nullptr;  // drawing position, may be null
+  int line = 0;                                   // of the source's "automaton", 0 when not known
   std::map<std::string, State*>* state_table;     // states in name order
   std::list<Transition*>* transition_list;        // in source order
 

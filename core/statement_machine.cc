@@ -27,6 +27,7 @@ Statement* MealyMachine::duplicate(Module* m, EquationTable*) {
   MealyMachine* copy = new MealyMachine(copyName(m), m);
   delete copy->machine_table;
   copy->machine_table = machine_table;
+  copy->line = line;
   return copy;
 }
 

@@ -45,6 +45,7 @@ class MealyMachine : public Statement {
   std::map<std::string, Equation*>* machine_table;  // by internal name of the defined signal
   Signal* ACTIF = nullptr;
   Signal* ACTIFPLUS = nullptr;
+  int line = 0;  // of the source's "Mealy Machine", 0 when not known
 };
 
 // Another module (the called module) included in the caller under an instance suffix

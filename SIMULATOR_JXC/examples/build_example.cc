@@ -3,8 +3,9 @@
 // compiled, so none is finalised before all are compiled); a module with data bindings also gets its value server
 // zars_<module>.cc and its user-data skeleton user_data_<module>.{h,cc} in dir, the three
 // written all or none (a user file whose text is not the new skeleton is kept, the skeleton
-// written to its name + ".new" and said so on standard error). dir is created when missing.
-// The tool chain's option flags stay unset.
+// written to its name + ".new" and said so on standard error). dir is created when missing,
+// once the source is compiled, and removed again when a refusal of the writers leaves it
+// empty: a refused source makes no folder. The tool chain's option flags stay unset.
 //
 //   build_example [--equations] <source.jx> <dir>
 //
@@ -19,7 +20,9 @@
 // what is wrong and the system's own text, with the reports that the refused step showed
 // before it ended. A dependance cycle is said at the line of its loop or local scope, in the
 // user's signals; with --equations its equations go to dir/<module>.cycle, which the message
-// names (without, the message says how to have them).
+// names (without, the message says how to have them). What the reader accepted but a user
+// should hear of (a state that no "state:" declares) goes to standard error before the rest,
+// one line each, as "<file>:<line>: module <M>: <what>".
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -45,6 +48,29 @@ std::vector<std::string> shown;
 // The folder the files go to; whether a refused dependance cycle writes its equations there.
 std::string out_dir;
 bool write_equations = false;
+
+// The folders this run made, innermost first.
+std::vector<std::filesystem::path> made;
+
+// Creates the folder the files go to when missing; false after saying why it cannot.
+bool make_out_dir() {
+  std::error_code failed;
+  for (std::filesystem::path p = out_dir; !p.empty() && !std::filesystem::exists(p, failed); p = p.parent_path()) {
+    made.push_back(p);
+    if (p == p.parent_path()) break;
+  }
+  std::filesystem::create_directories(out_dir, failed);
+  if (!failed) return true;
+  std::cerr << "build_example: cannot create the folder " << out_dir << ": " << failed.message() << "\n";
+  return false;
+}
+
+// After a refusal: the folders this run made and left empty are removed.
+void unmake_out_dir() {
+  std::error_code not_empty;
+  for (const std::filesystem::path& p : made)
+    if (!std::filesystem::remove(p, not_empty)) break;
+}
 
 void flush_shown() {
   for (const std::string& text : shown) std::cerr << text << "\n";
@@ -107,7 +133,7 @@ bool attempt(Module* m, const std::string& source, int& status, const std::funct
     Refusal refusal = compile_refusal(e, joined_shown());
     if (!refusal.equations.empty()) {
       const std::string path = out_dir + "/" + refusal.module + ".cycle";
-      if (write_equations) {
+      if (write_equations && make_out_dir()) {
         std::ofstream equations(path, std::ios::trunc);
         equations << refusal.equations;
         equations.close();
@@ -145,15 +171,14 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::string source = argv[argc - 2], dir = argv[argc - 1];
+  std::error_code no_status;
+  if (std::filesystem::is_directory(source, no_status)) {
+    std::cerr << source << ": is a directory\n";
+    return 1;
+  }
   std::ifstream in(source);
   if (!in) {
     std::cerr << source << ": cannot be read\n";
-    return 1;
-  }
-  std::error_code failed;
-  std::filesystem::create_directories(dir, failed);
-  if (failed) {
-    std::cerr << "build_example: cannot create the folder " << dir << ": " << failed.message() << "\n";
     return 1;
   }
   forms_sink sink;
@@ -175,16 +200,21 @@ int main(int argc, char** argv) {
     std::cerr << refusal.message(source);
     return refusal_status(e);
   }
+  for (const Refusal& note : Compilation::pjx_parser->notes) std::cerr << note.message(source);
   flush_shown();
   int status = 0;
   for (const auto& entry : *Compilation::ModTable->table)
     if (!attempt(entry.second, source, status, [m = entry.second] { compile(m); })) return status;
   for (const auto& entry : *Compilation::ModTable->table)
     if (!attempt(entry.second, source, status, [m = entry.second] { m->finalize(0); })) return status;
+  if (!make_out_dir()) return 1;
   bool all = true;
   for (const auto& entry : *Compilation::ModTable->table) {
     bool written = false;
-    if (!attempt(entry.second, source, status, [&] { written = write(entry.second, dir); })) return status;
+    if (!attempt(entry.second, source, status, [&] { written = write(entry.second, dir); })) {
+      unmake_out_dir();
+      return status;
+    }
     all = written && all;
   }
   return all ? 0 : 1;

@@ -202,6 +202,12 @@ const std::vector<std::string> kExampleFiles = {"Blink.jxc", "Valued.jxc", "zars
 
 bool is_user_file(const std::string& f) { return f.rfind("user_data_", 0) == 0; }
 
+std::string repeat(const std::string& text, int n) {
+  std::string all;
+  for (int i = 0; i < n; ++i) all += text;
+  return all;
+}
+
 // The names in dir.
 std::set<std::string> entries(const std::string& dir) {
   std::set<std::string> names;
@@ -433,16 +439,16 @@ TEST(ExampleBuilder, RefusesALoopAroundAnInstantBranchAtItsLine) {
       << errors;
 }
 
-// Each mistake of a source, read and compiled by build_example: status 1, one message on
-// standard error that begins with the file, the line where the reader met the name (for a
-// refusal of the compiler, the line of its run; none outside a run) and the module, and holds
-// what is wrong and the name; the system's own text is kept whole; nothing is printed or
-// written.
+// Each mistake of a source, and each source of bytes the reader refuses, read and compiled by
+// build_example: status 1, one message on standard error that begins with the file, the line
+// where the reader met the name (for a refusal of the compiler, the line of its run; none
+// outside a run) and the module, and holds what is wrong and the name; the system's own text
+// is kept whole; nothing is printed, no folder is made.
 TEST(ExampleBuilder, RefusesEachMistakeWithOneMessageNamingWhereAndWhat) {
   struct Mistake {
     const char* file;
     const char* where;  // after the file: ":line: module M: " or ": module M: "
-    const char* what;   // what is wrong, the name in it
+    const char* what;   // what is wrong, the name in it; with system "", the rest of the message
     const char* system; // the system's own text, in the message
   };
   const char* inner = "module Inner:\nInput: A;\nOutput: B;\npresent A emit B\nend\n";
@@ -469,9 +475,53 @@ TEST(ExampleBuilder, RefusesEachMistakeWithOneMessageNamingWhereAndWhat) {
       {{"unrenamed_input", ":9: module Outer: ", "run Inner: input A of Inner is neither renamed nor an input",
         "not input expected: A"},
        outer + "run Inner\nend\n"},
-      {{"automaton", ": module Choice: ", "", "Non determinist automaton: Several possible transitions from state \"S0\""},
+      // Guards that may hold together: the second transition, and how to write it.
+      {{"automaton", ":11: module Choice: ",
+        "two transitions from state S0 can be taken in the same instant; make this one a weak transition (`weak->`), "
+        "which yields to the other when both hold, or exclude the other's condition from this one's guard, as "
+        "`[B and not A]` beside `[A]` (ERROR: Non determinist automaton: Several possible transitions from state "
+        "\"S0\" \n\n   --> compilation process aborted ...)",
+        ""},
        "module Choice:\nInput: A, B;\nOutput: X, Y;\nautomaton\nstate: S0;\nstate: S1 / X;\nstate: S2 / Y;\n"
        "transition:\ninitial -> S0;\nS0 [A] -> S1;\nS0 [B] -> S2;\nS1 -> S0;\nS2 -> S0;\nend\n"},
+      {{"guards", ":15: module Therm: ",
+        "two transitions from state Ok can be taken in the same instant: each `[value: ...]` guard is a condition of "
+        "its own, which the compiler cannot compare with another, so guards meant to exclude each other are taken as "
+        "overlapping; make this one a weak transition (`weak->`), which yields to the other when both hold (ERROR: "
+        "Non determinist automaton: Several possible transitions from state \"Ok\" \n\n   --> compilation process "
+        "aborted ...)",
+        ""},
+       "data:\nType: int;\nConstant: int lo := 10; int hi := 20;\nend data\nmodule Therm:\nInput: T : int;\n"
+       "Output: Cold, Hot;\nautomaton\nstate: Ok;\nstate: C / Cold;\nstate: H / Hot;\ntransition:\ninitial -> Ok;\n"
+       "Ok [value: #T < lo] -> C ;\nOk [value: #T > hi] -> H ;\nC -> Ok;\nH -> Ok;\nend\n"},
+      {{"weak", ":11: module W: ",
+        "two transitions from state S0 can be taken in the same instant; make the other a strong transition (`->`), "
+        "which this one yields to when both hold, or exclude the other's condition from this one's guard, as "
+        "`[B and not A]` beside `[A]` (ERROR: Non determinist automaton: Several possible transitions from state "
+        "\"S0\" \n\n   --> compilation process aborted ...)",
+        ""},
+       "module W:\nInput: A, B;\nOutput: X, Y;\nautomaton\nstate: S0;\nstate: S1 / X;\nstate: S2 / Y;\n"
+       "transition:\ninitial -> S0;\nS0 [A] weak-> S1;\nS0 [B or A] weak-> S2;\nS1 -> S0;\nS2 -> S0;\nend\n"},
+      // Dependance cycles that no loop or local scope of the module holds: the run, and in the
+      // called module the state, they go through; an emission of a local that its scope tests.
+      {{"machines", ":4: module Top: ",
+        "a dependance cycle through `run M1`, through `run M2` in state S0 of M1 at line 11, and through C (ERROR in "
+        "Module `Top': detecting variables in a dependance cycle; build_example --equations writes its equations to ",
+        "Top.cycle"},
+       "module Top:\nInput: A, B, C;\nOutput: O, P, Q, R;\nloop { {weak abort { pause } when C || loop { {strong "
+       "abort { run M1 [Q \\ P] } when C >> emit O} } } }\nend\n\nmodule M1:\nInput: C;\nOutput: P, Q;\nautomaton\n"
+       "state: S0 run M2 [Q \\ R, C \\ B, C \\ A] / Q ;\nstate: S1 run M2 [Q \\ Q, C \\ B, Q \\ R, C \\ A] / P ;\n"
+       "state: S2 ;\nstate: Fin final ;\ntransition:\ninitial -> S0 ;\nS0 [C and C] strong-> S2 ;\nS0 [not (C and C)] "
+       "strong-> S1 ;\nS0 normalterm-> Fin ;\nS1 [C and C] strong-> S0 ;\nS1 [not (C and C)] strong-> S0 ;\nS1 "
+       "normalterm-> Fin ;\nS2 [C] weak-> S1 ;\nS2 [not (C)] weak-> S0 ;\nend\n\nmodule M2:\nInput: A, B;\n"
+       "Output: Q, R;\nemit R\nend\n"},
+      {{"tested_local", ":4: module M: ",
+        "local L1 is tested where an emission of it in the same instant depends on the test: a test reads every "
+        "emission of its instant, so the compiler reads a dependance cycle through `emit L1`; emit L1 only before "
+        "its tests in an instant, or emit another local after them (ERROR in Module `M': detecting variables",
+        "M.cycle"},
+       "module M:\nInput: A;\nOutput: R;\nlocal L1 {\n  {present not L1 {emit L1}} || {present L1 {emit L1} else "
+       "{emit R}}\n}\nend\n"},
       {{"cycle", ":3: module Cyc: ", "the body of this loop can end in the instant it starts",
         "ERROR in Module `Cyc': detecting variables in a dependance cycle; build_example --equations writes"},
        "module Cyc:\nOutput: O;\nloop { emit O }\nend\n"},
@@ -532,6 +582,38 @@ TEST(ExampleBuilder, RefusesEachMistakeWithOneMessageNamingWhereAndWhat) {
       {{"truth", ":12: module Typed: ", "in #I + (3 > 3), 3 > 3 gives true or false, not a value of int",
         "a truth value used as a value: #I + (3 > 3)"},
        typed + "if #I + 3 > 3 emit O(#I)\nend\n"},
+      // Branches without braces are levels too: the branch too many begins on line 4005.
+      {{"unbraced", ":4005: module D: ", "nested too deep (at most 4000 levels)", ""},
+       "module D:\nInput: I;\nOutput: O;\n" + repeat("present I\n", 4001) + "emit O\nend\n"},
+      // The then branch of the 4001st present, on line 4004.
+      {{"else_chain", ":4004: module D: ", "nested too deep (at most 4000 levels)", ""},
+       "module D:\nInput: I;\nOutput: O;\n" + repeat("present I emit O else\n", 4001) + "emit O\nend\n"},
+      // Sources of bytes the reader reads no token of.
+      {{"empty", ":1: ", "empty source", ""}, ""},
+      {{"comment", ":3: ", "empty source", ""}, "\n;; nothing but a comment\n"},
+      {{"bom", ":1: ", "byte 0xEF at line 1: a UTF-8 byte-order mark? Save the source without it", ""},
+       "\xEF\xBB\xBFmodule M:\nOutput: O;\nemit O\nend\n"},
+      {{"crlf", ":1: module M: ", "carriage return at line 1: Windows line ends? Save the source with newlines alone",
+        ""},
+       "module M:\r\nOutput: O;\r\nemit O\r\nend\r\n"},
+      {{"letter", ":2: module M: ",
+        "byte 0xC3 at line 2: a letter outside ASCII? Names and keywords are ASCII; other letters go in comments and "
+        "strings",
+        ""},
+       "module M:\nOutput: \xC3\xA9t\xC3\xA9;\nemit O\nend\n"},
+      {{"nul", ":3: module M: ", "byte 0x00 at line 3: not a text file?", ""},
+       "module M:\nOutput: O;\nemit O" + std::string(1, '\0') + "\nend\n"},
+      {{"form_feed", ":3: module M: ", "byte 0x0C at line 3: a control character; blanks, tabs and newlines separate "
+        "tokens", ""},
+       "module M:\nOutput: O;\n\f emit O\nend\n"},
+      {{"string_tab", ":4: ", "tab in a string at line 4: a compiled module cannot hold a control character in a "
+        "string", ""},
+       "data:\nType: text;\nConstant:\ntext greeting := \"hello\tworld\";\nend data\nmodule M:\nOutput: O;\nemit O\n"
+       "end\n"},
+      {{"string_nul", ":5: ", "byte 0x00 in a string at line 5: a compiled module cannot hold a control character in "
+        "a string", ""},
+       "data:\nType: text;\nConstant:\ntext greeting := \"hello\nwor" + std::string(1, '\0') +
+           "ld\";\nend data\nmodule M:\nOutput: O;\nemit O\nend\n"},
   };
   ScratchDir scratch{"zarim_mistakes"};
   for (const auto& [m, source] : mistakes) {
@@ -544,6 +626,12 @@ TEST(ExampleBuilder, RefusesEachMistakeWithOneMessageNamingWhereAndWhat) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
     const std::string errors = read_file(out + ".errors");
+    EXPECT_EQ(read_file(out + ".printed"), "");
+    EXPECT_FALSE(file_exists(out)) << "a folder made for a refused source";
+    if (*m.system == 0) {
+      EXPECT_EQ(errors, file + m.where + m.what + "\n");
+      continue;
+    }
     EXPECT_EQ(errors.rfind(file + m.where, 0), 0) << errors;
     EXPECT_EQ(errors.find(file, 1), std::string::npos) << "more than one message: " << errors;
     EXPECT_NE(errors.find(m.what), std::string::npos) << errors;
@@ -554,9 +642,42 @@ TEST(ExampleBuilder, RefusesEachMistakeWithOneMessageNamingWhereAndWhat) {
       EXPECT_LT(errors.find(m.what), errors.find(" (")) << "the system's text after what is wrong: " << errors;
     }
     EXPECT_EQ(errors.back(), '\n');
-    EXPECT_EQ(read_file(out + ".printed"), "");
-    EXPECT_EQ(std::system(("rmdir '" + out + "'").c_str()), 0) << "files written in " << out;
   }
+  // A folder given as the source.
+  const int status = std::system(("'" + std::string(ZARIM_BUILD_EXAMPLE) + "' '" + scratch.path + "' '" +
+                                  scratch.path + "/out' 2>'" + scratch.path + "/errors'")
+                                     .c_str());
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(read_file(scratch.path + "/errors"), scratch.path + ": is a directory\n");
+  EXPECT_FALSE(file_exists(scratch.path + "/out"));
+}
+
+// A transition to a state that no "state:" declares (a misspelt name): the program builds and
+// reacts as written, the automaton stopping in that bare state, and build_example says so once,
+// at the line of the first transition that enters it.
+TEST(ExampleBuilder, SaysAStateNeverDeclaredAndBuildsItsProgram) {
+  ScratchDir scratch{"zarim_misspelt"};
+  const std::string file = scratch.path + "/door.jx";
+  write_file(file, "module Door:\nInput: Open, Stop;\nOutput: Moving, Closed;\nautomaton\nstate: Shut / Closed;\n"
+                   "state: Opening / Moving;\ntransition:\ninitial -> Shut;\nShut [Open] -> Opening;\n"
+                   "Opening [Stop] -> Shutt;\nOpening [Open and Stop] weak-> Shutt;\nend\n");
+  const int status = std::system(("'" + std::string(ZARIM_BUILD_EXAMPLE) + "' '" + file + "' '" + scratch.path +
+                                  "/out' >/dev/null 2>'" + scratch.path + "/errors'")
+                                     .c_str());
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(read_file(scratch.path + "/errors"),
+            file + ":10: module Door: state Shutt is never declared: the automaton stops when it takes this "
+                   "transition\n");
+  DataTablesScope tables;
+  jxc_load_request request;
+  request.explain = 0;
+  jxc_load_result read = jxc_load(scratch.path + "/out/Door.jxc", request);
+  ASSERT_TRUE(read.ok()) << read.error;
+  EXPECT_EQ(run_read_module(read.module, {"", "Open=T", "", "Stop=T", "Open=T", ""}),
+            (Trace{"Moving=B Closed=T", "Moving=T Closed=B", "Moving=T Closed=B", "Moving=B Closed=B",
+                   "Moving=B Closed=B", "Moving=B Closed=B"}));
+  jxc_release(read.module);
+  DataTablesScope::free_read_tables();
 }
 
 }  // namespace

@@ -190,12 +190,21 @@ TEST_F(WindowTest, ReactionsColourOutputsLocalsAndRegisters) {
   selectInput(0, window->debugger_panel->zero);
   window->Simuler();
   EXPECT_EQ(outputColour(0), QColor(Qt::yellow));
-  // Ticking Set applies to the next reaction only.
+  // Ticking Set applies to the next reaction only; the module, finalised, does not read it,
+  // nor Reset, and the reaction's message says so.
+  const QString ignored = "Set and Reset act on a module that is not finalised; Init restarts this one";
+  EXPECT_FALSE(window->shownMessages.contains(ignored));
   window->debugger_panel->set->setChecked(true);
   EXPECT_TRUE(window->simulation.flags().get_Set());
   window->Simuler();
   EXPECT_FALSE(window->debugger_panel->set->isChecked());
   EXPECT_FALSE(window->debugger_panel->reset->isChecked());
+  EXPECT_EQ(window->shownMessages.count(ignored), 1);
+  EXPECT_EQ(outputColour(0), QColor(Qt::yellow));  // not restarted
+  window->debugger_panel->reset->setChecked(true);
+  window->Simuler();
+  EXPECT_EQ(window->shownMessages.count(ignored), 2);
+  EXPECT_EQ(registerColour(0), QColor(Qt::yellow));  // not reset
 
   window->Initialise();
   EXPECT_EQ(inputColour(0), QColor(Qt::white));
@@ -205,6 +214,11 @@ TEST_F(WindowTest, ReactionsColourOutputsLocalsAndRegisters) {
   EXPECT_EQ(window->inputs_value[0]->text(), "--");
   EXPECT_EQ(window->item_empty[0]->text(), "--");
   EXPECT_FALSE(window->debugger_panel->one->isChecked());
+  // The Set of the first reaction after Init is the one the module expects: nothing said.
+  selectInput(0, window->debugger_panel->one);
+  window->Simuler();
+  EXPECT_EQ(outputColour(0), QColor(Qt::blue));
+  EXPECT_EQ(window->shownMessages.count(ignored), 2);
 }
 
 // Rails: (x and y) = (sx & sy, vx | vy), (x or y) = (sx | sy, vx & vy); Set is (1,0) on the

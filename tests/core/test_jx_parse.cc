@@ -118,15 +118,18 @@ TEST_F(JxParseTest, SyntaxErrorsReportTheirLineAndLastToken) {
   struct Case {
     std::string source;
     int line;
-    std::string token;
+    std::string token;  // the report, when line is 0
   };
   const std::vector<Case> cases = {
-      {"", 1, ""},
+      {"", 0, "empty source"},
+      {"\n;; a comment alone\n", 0, "empty source"},
       {"module M:\nInput: A;\nOutput: B;\nInput: C;\nend\n", 4, "Input:"},
       // A string's and a comment's newlines count.
       {";; one\ndata: Type: \"a\nb\"; end data", 3, "\"a\nb\""},
       // A byte above 127 after a complete module, and an integer wider than 32 bits.
-      {"module M: end\n\xE9 module N: end", 2, "\xE9"},
+      {"module M: end\n\xE9 module N: end", 0,
+       "byte 0xE9 at line 2: a letter outside ASCII? Names and keywords are ASCII; other letters go in comments and "
+       "strings"},
       {"module M: end\nmodule N: Input: A; wait\n4294967297 A end", 3, "4294967297"},
       // A comment on the last line without a newline, a data part with no module, a doubled
       // ";" after the run declarations, an automaton as a branch of a sequence.
@@ -137,7 +140,9 @@ TEST_F(JxParseTest, SyntaxErrorsReportTheirLineAndLastToken) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(parse(c.source), 1) << c.source;
-    EXPECT_EQ(report, "SYNTAX ERROR at line " + std::to_string(c.line) + ": last token read: \"" + c.token + "\"\n\n");
+    EXPECT_EQ(report, c.line == 0 ? c.token
+                                  : "SYNTAX ERROR at line " + std::to_string(c.line) + ": last token read: \"" +
+                                        c.token + "\"\n\n");
   }
   // None of these left a module behind, complete or not.
   EXPECT_EQ(moduleCount(), 0u);
@@ -151,9 +156,10 @@ TEST_F(JxParseTest, SyntaxErrorsReportTheirLineAndLastToken) {
 TEST_F(JxParseTest, ParserStackIsBounded) {
   const int levels = jx_max_blocks();
   std::string costly = "data: Type: int; Constant: int 1; end data\nmodule M:\nInput: I, A: int;\nOutput: O;\n";
-  for (int i = 0; i < levels; ++i) costly += "pause || pause >> present I { pause } else {\n";
+  // The innermost if's branch, without braces, is the last level.
+  for (int i = 1; i < levels; ++i) costly += "pause || pause >> present I { pause } else {\n";
   costly += "if (" + std::string(DataExpr::MaxNesting - 1, '-') + "#A) > 1 emit O";
-  for (int i = 0; i < levels; ++i) costly += " }";
+  for (int i = 1; i < levels; ++i) costly += " }";
   ASSERT_EQ(parse(costly + "\nend\n"), 0) << report;
   EXPECT_EQ(moduleCount(), 1u);
 
@@ -163,11 +169,22 @@ TEST_F(JxParseTest, ParserStackIsBounded) {
   EXPECT_EQ(parse(deeper + "nothing" + std::string(levels + 1, '}') + " end"), 1);
   EXPECT_EQ(report, too_deep);
   EXPECT_EQ(Compilation::pjx_parser->refusal.line, levels + 2);
-  std::string unbraced = "module N:\nInput: I;\n";
-  for (int i = 0; i < 30000; ++i) unbraced += "present I ";
-  EXPECT_EQ(parse(unbraced + "nothing end"), 1);
+  // A branch without braces is a level: presents in then branches, and an else chain.
+  auto unbraced = [](const std::string& name, int n, const std::string& each) {
+    std::string text = "module " + name + ":\nInput: I;\n";
+    for (int i = 0; i < n; ++i) text += each;
+    return text + "nothing end";
+  };
+  EXPECT_EQ(parse(unbraced("P", levels, "present I ")), 0) << report;
+  EXPECT_EQ(parse(unbraced("E", levels, "present I nothing else ")), 0) << report;
+  EXPECT_EQ(moduleCount(), 3u);
+  for (const std::string each : {"present I ", "present I nothing else ", "present I {nothing} else "}) {
+    EXPECT_EQ(parse(unbraced("N", levels + 1, each)), 1) << each;
+    EXPECT_EQ(report, too_deep);
+  }
+  EXPECT_EQ(parse(unbraced("N", 30000, "present I ")), 1);
   EXPECT_EQ(report, too_deep);
-  EXPECT_EQ(moduleCount(), 1u);
+  EXPECT_EQ(moduleCount(), 3u);
 }
 
 TEST_F(JxParseExitTest, EntryPointEndsTheProcessOnAFailedParse) {
@@ -180,14 +197,13 @@ TEST_F(JxParseExitTest, EntryPointEndsTheProcessOnAFailedParse) {
   std::string line4 = write("line4.jx", "module M:\nInput: A;\nOutput: B;\nInput: C;\nend\n");
   std::string literal = write("literal.jx", "module M: Input: A; if 3 nothing end");
   forms_set_sink(forms_stderr_sink());
-  EXPECT_LIBRARY_EXIT(Compilation::jx_parse(empty.c_str()), 1,
-                      "^SYNTAX ERROR at line 1: last token read: \"\"\n\n\n");
+  EXPECT_LIBRARY_EXIT(Compilation::jx_parse(empty.c_str()), 1, "^empty source\n");
   EXPECT_LIBRARY_EXIT(Compilation::jx_parse(line4.c_str()), 1,
                       "^SYNTAX ERROR at line 4: last token read: \"Input:\"\n\n\n");
   EXPECT_LIBRARY_EXIT(Compilation::jx_parse(literal.c_str()), 1,
                       "^PARSE ERROR: empty constant table detected: \n\nAbortion ...\n");
-  // A directory opens but cannot be read: the scanner's input failure, exit 2.
-  EXPECT_LIBRARY_EXIT(Compilation::jx_parse(dir.path.c_str()), 2, "^input in flex scanner failed\n$");
+  // A directory opens but cannot be read: exit 2, as for a stream that fails.
+  EXPECT_LIBRARY_EXIT(Compilation::jx_parse(dir.path.c_str()), 2, "^" + dir.path + ": is a directory\n$");
   forms_reset_sink();
 }
 
