@@ -365,6 +365,10 @@ class Module {
   // with its machine's wires (a later machine defining one replaces the earlier): an
   // instance of the module keeps each machine's effect to the instants it runs.
   std::map<std::string, MachineWires> machine_definitions;
+  // The locals through which the runs compiled so far give a valued signal of the module an
+  // instance's value (each bound to the instance's emission), in the order made: a strong
+  // preemption of a run masks them with its outputs.
+  std::vector<Signal*> run_values;
 
  private:
   // The value server (with server) and the user-data pair (with user_data) written as one
