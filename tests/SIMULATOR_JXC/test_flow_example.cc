@@ -341,6 +341,49 @@ TEST(ExampleBuilder, ReportsACausalityCycleAtItsLoopWithItsEquationsApart) {
   EXPECT_EQ(equations.rfind("variables on the cycle:\n _s_", 0), 0u) << equations;
   EXPECT_NE(equations.find("\nequations:\n<"), std::string::npos) << equations;
   EXPECT_NE(equations.find(" weight: 1 usertype: 9\n"), std::string::npos) << equations;
+
+  // The file is written as every other: a link at its name replaced itself (the file it names,
+  // outside the folder, left alone; a dangling one's never made), a FIFO refused unopened, a
+  // full disk leaving no file; what cannot be written is said with the reason, status 1.
+  const std::string file = scratch.path + "/out/M.cycle", outside = scratch.path + "/outside";
+  auto build = [&](const std::string& out, std::string& errors) {
+    const std::string cmd = "timeout 60 '" + std::string(ZARIM_BUILD_EXAMPLE) + "' --equations '" + scratch.path +
+                            "/cycle.jx' '" + out + "' >/dev/null 2>'" + scratch.path + "/errors'";
+    const int status = std::system(cmd.c_str());
+    errors = read_file(scratch.path + "/errors");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  std::string errors;
+  for (const bool dangling : {false, true}) {
+    SCOPED_TRACE(dangling ? "dangling link" : "link");
+    ASSERT_EQ(std::system(("rm -f '" + file + "' '" + outside + "'").c_str()), 0);
+    if (!dangling) write_file(outside, "the user's");
+    ASSERT_EQ(symlink(outside.c_str(), file.c_str()), 0);
+    EXPECT_EQ(build(scratch.path + "/out", errors), 1);
+    EXPECT_NE(errors.find("; its equations are in " + file + ")\n"), std::string::npos) << errors;
+    struct stat st;
+    ASSERT_EQ(lstat(file.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(read_file(file), equations);
+    EXPECT_EQ(file_exists(outside), !dangling);
+    if (!dangling) {
+      EXPECT_EQ(read_file(outside), "the user's");
+    }
+  }
+  ASSERT_EQ(std::system(("rm -f '" + file + "'").c_str()), 0);
+  ASSERT_EQ(mkfifo(file.c_str(), 0644), 0);
+  EXPECT_EQ(build(scratch.path + "/out", errors), 1);
+  EXPECT_NE(errors.find("; its equations cannot be written to " + file + ": it is a FIFO)\n"), std::string::npos)
+      << errors;
+  SmallTmpfs disk(64);
+  if (!disk.mounted()) GTEST_SKIP() << disk.why;
+  ASSERT_EQ(mkdir((disk.path + "/out").c_str(), 0755), 0);
+  disk.fill_leaving(0);
+  EXPECT_EQ(build(disk.path + "/out", errors), 1);
+  EXPECT_NE(errors.find("; its equations cannot be written to " + disk.path + "/out/M.cycle: No space left on device)\n"),
+            std::string::npos)
+      << errors;
+  EXPECT_FALSE(file_exists(disk.path + "/out/M.cycle"));
 }
 
 // A valued local emitted under a test of its own value, in a loop: the critical paths walk a
