@@ -571,6 +571,11 @@ TEST(ExampleBuilder, RefusesEachMistakeWithOneMessageNamingWhereAndWhat) {
          for (int i = 0; i < 4001; ++i) text += " }";
          return text + "\nend\n";
        }()},
+      // A value given to a pure signal, which cannot carry it.
+      {{"pure_value", ":9: module Tick: ", "S is a pure signal: S(#I + 3) gives it a value",
+        "a value given to a pure signal: S(#I + 3)"},
+       "data:\nType: int;\nConstant:\nint 3;\nend data\nmodule Tick:\nInput: I : int;\nOutput: S;\n"
+       "present I emit S(#I + 3)\nend\n"},
       // A comparison grouped as the operand of a sum never has a value.
       {{"truth", ":12: module Typed: ", "in #I + (3 > 3), 3 > 3 gives true or false, not a value of int",
         "a truth value used as a value: #I + (3 > 3)"},
