@@ -169,6 +169,47 @@ TEST_F(ExampleFlow, AConditionWithoutAValueIsSaidAndNothingIsAskedWithIt) {
   EXPECT_EQ(ValuedSession::recorded_arguments(dir), s.simulator_arguments());
 }
 
+// One valued output given two different values in one instant, by the module and by a module
+// it runs, or by two branches: the reaction's message and standard error name the output and
+// both values; the value shown is the one it was. Two emissions of one value say nothing.
+TEST_F(ExampleFlow, TwoValuesOfAnOutputInOneInstantAreSaid) {
+  if (!have_gxx()) GTEST_SKIP() << "g++ missing";
+  std::string source = read_file(valued_example_dir() + "valued.jx");
+  const std::string plain = "emit O(#A + ten)";
+  ASSERT_NE(source.find(plain), std::string::npos);
+  source.replace(source.find(plain), plain.size(), "emit O(#A + ten) || run Twice [A \\ A, O \\ O] || emit Q(#A)");
+  source += "module Twice: Input: A: num; Output: O: num; emit O(twice(#A)) end\n";
+  write_file(dir + "/twice.jx", source);
+  std::string cmd = std::string("'") + ZARIM_BUILD_EXAMPLE + "' '" + dir + "/twice.jx' '" + dir + "' >'" + dir +
+                    "/built' 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << read_file(dir + "/built");
+  start_server("-O1");
+  ValuedSession s(dir);
+  ASSERT_EQ(s.error, "");
+  testing::internal::CaptureStderr();
+  std::vector<std::string> trace;
+  for (const std::string value : {"3", "10", "1"}) {
+    s.sim.setInputColour(s.a, Colour::Bleu);
+    s.sim.setInputValue(s.a, value);
+    ReactionReport rep = s.sim.react();
+    EXPECT_TRUE(rep.ran) << rep.refusal;
+    std::string line = "O=" + s.sim.outputValue(s.o) + " Q=" + s.sim.outputValue(s.q);
+    for (const std::string& w : rep.warnings) line += " [" + w + "]";
+    trace.push_back(line);
+  }
+  const std::string err = testing::internal::GetCapturedStderr();
+  const std::string said = "***error: FenPrincipale:Simuler: the valued output ";
+  EXPECT_EQ(trace, (std::vector<std::string>{
+                       "O=6 Q=3 [" + said + "O is given two values in one instant: 6 and 13 (6 is shown)] [" + said +
+                           "Q is given two values in one instant: 3 and 1 (3 is shown)]",
+                       "O=20 Q=10 [" + said + "Q is given two values in one instant: 10 and 2 (10 is shown)]",
+                       "O=2 Q=1 [" + said + "O is given two values in one instant: 2 and 11 (2 is shown)] [" + said +
+                           "Q is given two values in one instant: 1 and 3 (1 is shown)]"}));
+  EXPECT_NE(err.find(said + "O is given two values in one instant: 6 and 13 (6 is shown)\n"), std::string::npos)
+      << err;
+  EXPECT_EQ(s.close(dir), "0\n");
+}
+
 // The output folder is made when missing; a file that cannot be written is named with the
 // reason, is not printed as written, and the status is 1.
 TEST(ExampleBuilder, MakesItsFolderAndReportsAFileItCannotWrite) {
