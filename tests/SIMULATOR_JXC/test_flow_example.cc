@@ -56,6 +56,17 @@ class ExampleFlow : public ::testing::Test {
     cmd = "cd '" + dir + "' && (PATH=\"$PWD/bin:$PATH\" timeout 60 ./zars_Valued 2>server.log; echo $? > status) &";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
   }
+  // The example with plain replaced by changed, and more appended, built into dir as name.jx.
+  void build_changed(const std::string& name, const std::string& plain, const std::string& changed,
+                     const std::string& more = "") {
+    std::string source = read_file(valued_example_dir() + "valued.jx");
+    ASSERT_NE(source.find(plain), std::string::npos);
+    source.replace(source.find(plain), plain.size(), changed);
+    write_file(dir + "/" + name + ".jx", source + more);
+    std::string cmd = std::string("'") + ZARIM_BUILD_EXAMPLE + "' '" + dir + "/" + name + ".jx' '" + dir + "' >'" +
+                      dir + "/built' 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << read_file(dir + "/built");
+  }
   ScratchDir scratch{"zarim_example"};
   const std::string dir = scratch.path;
   Descendants descendants;  // a server and the simulator it starts, gone before dir
@@ -116,14 +127,7 @@ TEST_F(ExampleFlow, ValuedModuleReactsWithTheValuesOfItsServer) {
 // at the server, refuses the reaction as a comma does.
 TEST_F(ExampleFlow, AConditionWithoutAValueIsSaidAndNothingIsAskedWithIt) {
   if (!have_gxx()) GTEST_SKIP() << "g++ missing";
-  std::string source = read_file(valued_example_dir() + "valued.jx");
-  const std::string plain = "if #A > 10 emit D";
-  ASSERT_NE(source.find(plain), std::string::npos);
-  source.replace(source.find(plain), plain.size(), "if (#A + ten) > ten emit D");
-  write_file(dir + "/silent.jx", source);
-  std::string cmd = std::string("'") + ZARIM_BUILD_EXAMPLE + "' '" + dir + "/silent.jx' '" + dir + "' >'" + dir +
-                    "/built' 2>&1";
-  ASSERT_EQ(std::system(cmd.c_str()), 0) << read_file(dir + "/built");
+  ASSERT_NO_FATAL_FAILURE(build_changed("silent", "if #A > 10 emit D", "if (#A + ten) > ten emit D"));
   start_server("-O1");
   ValuedSession s(dir);
   ASSERT_EQ(s.error, "");
@@ -174,15 +178,9 @@ TEST_F(ExampleFlow, AConditionWithoutAValueIsSaidAndNothingIsAskedWithIt) {
 // both values; the value shown is the one it was. Two emissions of one value say nothing.
 TEST_F(ExampleFlow, TwoValuesOfAnOutputInOneInstantAreSaid) {
   if (!have_gxx()) GTEST_SKIP() << "g++ missing";
-  std::string source = read_file(valued_example_dir() + "valued.jx");
-  const std::string plain = "emit O(#A + ten)";
-  ASSERT_NE(source.find(plain), std::string::npos);
-  source.replace(source.find(plain), plain.size(), "emit O(#A + ten) || run Twice [A \\ A, O \\ O] || emit Q(#A)");
-  source += "module Twice: Input: A: num; Output: O: num; emit O(twice(#A)) end\n";
-  write_file(dir + "/twice.jx", source);
-  std::string cmd = std::string("'") + ZARIM_BUILD_EXAMPLE + "' '" + dir + "/twice.jx' '" + dir + "' >'" + dir +
-                    "/built' 2>&1";
-  ASSERT_EQ(std::system(cmd.c_str()), 0) << read_file(dir + "/built");
+  ASSERT_NO_FATAL_FAILURE(build_changed("twice", "emit O(#A + ten)",
+                                        "emit O(#A + ten) || run Twice [A \\ A, O \\ O] || emit Q(#A)",
+                                        "module Twice: Input: A: num; Output: O: num; emit O(twice(#A)) end\n"));
   start_server("-O1");
   ValuedSession s(dir);
   ASSERT_EQ(s.error, "");
