@@ -535,16 +535,28 @@ void Simulation::valuedOutputs(DataSimulMap& constants, DataSimulValueMap& value
     auto found = by_clock.find(o);
     if (found == by_clock.end()) continue;
     if (!isPresent(context_, o->getInitialBddStatusId(m, w), o->getInitialBddValueId(m, w))) continue;
+    // The first present emission in the bindings' order gives the value; the others are asked
+    // too, so that two different values in one instant are said.
     std::string value = "--";
     bool asked = false;
+    std::vector<std::string> given;
     for (DataBinding* b : found->second) {
       Signal* s = b->getSignal();
       long sid = s->getInitialBddStatusId(m, w);
-      if (isPresent(context_, sid, s->getInitialBddValueId(m, w)) && w->valid_id(sid) && w->readers(sid).empty()) {
-        value = request(b->getValue(), constants, values, report);
-        asked = true;
-        break;
-      }
+      if (!isPresent(context_, sid, s->getInitialBddValueId(m, w)) || !w->valid_id(sid) || !w->readers(sid).empty())
+        continue;
+      const std::string v = request(b->getValue(), constants, values, report);
+      if (!asked) value = v;
+      asked = true;
+      if (v != "--" && !v.empty() && std::find(given.begin(), given.end(), v) == given.end()) given.push_back(v);
+    }
+    if (given.size() > 1) {
+      std::string listed;
+      for (std::size_t k = 0; k < given.size(); ++k)
+        listed += (k == 0 ? "" : k + 1 == given.size() ? " and " : ", ") + given[k];
+      warn(report, "***error: FenPrincipale:Simuler: the valued output " + o->getOriginalName() + " is given " +
+                       (given.size() == 2 ? std::string("two") : std::to_string(given.size())) +
+                       " values in one instant: " + listed + " (" + value + " is shown)");
     }
     if (value == "--") {
       warn(report, "***error:FenPrincipale:Simuler:  valued output with an undefined value:" + o->getName(m));

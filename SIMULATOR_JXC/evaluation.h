@@ -143,7 +143,9 @@ class Simulation {
   // a module: "Jxc file not loaded" on standard error, nothing changes. An exception of a
   // request ends the process (status 1) after a message. Each reaction asks the value
   // server again after a time-out of an earlier one; a present valued output whose request
-  // gave "--" shows "--".
+  // gave "--" shows "--". Every present emission of a valued output is asked: the first, in
+  // the order of the bindings' names, gives the value shown, and different values of others
+  // are said among the warnings.
   ReactionReport react(const std::function<void()>& recolour = {});
   // Back to the initial state (Init); recolour as for react, before the registers take
   // their initial values. Without a module: "Jxc file not loaded" and false.

@@ -141,6 +141,19 @@ std::string generate_runs(long n, Runs shape) {
   return os.str();
 }
 
+// n runs of a module with a valued output, each under a strong abort, the caller emitting that
+// output too: the bindings the runs make, kept by the cleaning and masked by the aborts.
+std::string generate_valued_runs(long n) {
+  std::ostringstream os;
+  os << "data: Type: int; Constant: int 1; end data\n"
+     << "module Sub: Input: A: int; Output: B: int, C: int; present A { emit B(#A + 1) || emit C(#B + 1) } >> pause end\n"
+     << "module big: Input: I: int, K; Output: O: int, P: int;\n";
+  for (long i = 0; i < n; ++i)
+    os << (i == 0 ? "" : " >>\n") << "{ strong abort { run Sub [I \\ A, O \\ B, P \\ C] } when K || present K emit O(#I) }";
+  os << "\nend\n";
+  return os.str();
+}
+
 // n parallels each nested in the right branch of the one before: {pause || {pause || ... emit O}}.
 std::string generate_nested_parallels(long n) {
   std::string text = "module big: Output: O;\n";
@@ -193,6 +206,7 @@ void source_to_jxc(benchmark::State& state, const std::string& text) {
     benchmark::DoNotOptimize(out.str().size());
     state.PauseTiming();
     drop_modules(Compilation::ModTable);
+    drop_data_tables();
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -230,6 +244,9 @@ void BM_JxRunGroupsToJxc(benchmark::State& state) {
   source_to_jxc(state, generate_runs(state.range(0), Runs::in_groups));
 }
 BENCHMARK(BM_JxRunGroupsToJxc)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
+
+void BM_JxValuedRunsToJxc(benchmark::State& state) { source_to_jxc(state, generate_valued_runs(state.range(0))); }
+BENCHMARK(BM_JxValuedRunsToJxc)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
 
 // Every module of text from source to compiled-module text, as build_example takes them:
 // every one compiled, then every one finalised, then every one written; bytes counts the

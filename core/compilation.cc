@@ -338,6 +338,11 @@ std::string Compilation::Socket_call(const std::string& request, socket_type* so
     return "--";
   }
   if (r == Reply::Closed) std::cout << "connexion stopped by client " << std::endl;
+  // A reply cut by the close before its NUL is not whole: no value.
+  if (r == Reply::Closed && length > 0) {
+    std::cerr << "Socket_call: connexion closed in the middle of the reply to: " << request << std::endl;
+    return "--";
+  }
   if (r == Reply::Closed || r == Reply::Failed) return std::string();
   if (length > static_cast<long>(max_reply)) {
     std::cerr << "Socket_call: reply too long (" << length << " bytes) to: " << request << std::endl;

@@ -109,7 +109,8 @@ class Compilation {
 
   // ----- value server -----
   // Sends request whole and returns one reply of at most 1022 bytes; "" when there is no
-  // socket, the send fails, the peer closed or the read fails. A request longer than 1023
+  // socket, the send fails, the peer closed before any byte of the reply or the read fails;
+  // "--" when a peer that ends its replies with a NUL closed in the middle of one. A request longer than 1023
   // bytes is refused without sending. A reply ends at its NUL byte (read in as many pieces
   // as it comes). A peer that ends its replies so announces it by a NUL byte before anything
   // else (the generated server does as soon as it accepts the connection): with it no reply

@@ -4,9 +4,12 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <iostream>
 #include <memory>
 
@@ -24,23 +27,51 @@ bool exists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-// Whether path, followed when a link, is a regular file that holds text and nothing else.
-bool holds(const std::string& path, const std::string& text) {
+// The text of path, followed when a link, when it is a regular file of at most limit bytes;
+// false otherwise (nothing is opened that is not a regular file: no FIFO blocks it).
+bool read_regular(const std::string& path, size_t limit, std::string& text) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat st;
-  bool same = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<size_t>(st.st_size) == text.size();
-  std::string read(text.size() + 1, '\0');
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<size_t>(st.st_size) <= limit;
+  text.assign(ok ? static_cast<size_t>(st.st_size) + 1 : 0, '\0');
   size_t got = 0;
-  while (same) {
-    const ssize_t n = ::read(fd, &read[got], read.size() - got);
+  while (ok && got < text.size()) {
+    const ssize_t n = ::read(fd, &text[got], text.size() - got);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     got += static_cast<size_t>(n);
-    same = got <= text.size();
   }
   ::close(fd);
-  return same && got == text.size() && read.compare(0, got, text) == 0;
+  ok = ok && got <= limit;
+  text.resize(ok ? got : 0);
+  return ok;
+}
+
+// The first line of a skeleton a build writes, before the check of the text after it.
+const char* const SkeletonMark = "// Unedited skeleton ";
+const size_t CheckDigits = 16;
+
+// FNV-1a of text, as 16 hexadecimal digits.
+std::string check_of(const std::string& text) {
+  unsigned long long h = 14695981039346656037ull;
+  for (unsigned char c : text) {
+    h ^= c;
+    h *= 1099511628211ull;
+  }
+  static const char digits[] = "0123456789abcdef";
+  std::string out(CheckDigits, '0');
+  for (size_t i = CheckDigits; i-- > 0; h >>= 4) out[i] = digits[h & 15u];
+  return out;
+}
+
+// Whether text is a skeleton a build wrote whose text after its mark line nobody changed.
+bool unedited_skeleton(const std::string& text) {
+  const std::string mark = SkeletonMark;
+  const size_t end = text.find('\n');
+  if (text.compare(0, mark.size(), mark) != 0 || end == std::string::npos || end < mark.size() + CheckDigits)
+    return false;
+  return text.compare(mark.size(), CheckDigits, check_of(text.substr(end + 1))) == 0;
 }
 
 }  // namespace
@@ -54,10 +85,19 @@ std::string generated_file_name(const std::string& module_name, const std::strin
 
 std::string in_output_dir(const std::string& name) { return Module::OutputDir + "/" + name; }
 
+std::string marked_skeleton(const std::string& text) {
+  return SkeletonMark + check_of(text) +
+         ": a build replaces this file while nothing after this line changes; once edited, it is yours and kept\n" +
+         text;
+}
+
 std::string user_file_destination(const std::string& path, const std::string& text) {
   struct stat st;
   if (::lstat(path.c_str(), &st) != 0 || (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))) return path;
-  return holds(path, text) ? path : path + ".new";
+  // A skeleton is small: a larger file is the user's.
+  std::string there;
+  const bool read = read_regular(path, std::max<size_t>(text.size(), 1u << 20), there);
+  return read && (there == text || unedited_skeleton(there)) ? path : path + ".new";
 }
 
 bool write_generated_files(const std::vector<GeneratedFile>& files,
@@ -83,6 +123,13 @@ bool write_generated_files(const std::vector<GeneratedFile>& files,
       report("Cannot write output file: " + files[i].shown + ": " + outputs[i]->why());
       written = false;
     }
+  // SIGINT and SIGTERM wait until the renames are done: one between two of them would leave
+  // the files part new, part old.
+  sigset_t held, before;
+  sigemptyset(&held);
+  sigaddset(&held, SIGINT);
+  sigaddset(&held, SIGTERM);
+  ::pthread_sigmask(SIG_BLOCK, &held, &before);
   for (size_t i = 0; written && i < files.size(); ++i) {
     const bool existed = files[i].old == OldFile::said_rewritten && exists(files[i].path);
     if (!outputs[i]->replace()) {
@@ -92,5 +139,6 @@ bool write_generated_files(const std::vector<GeneratedFile>& files,
       std::cerr << "File: " << files[i].path << " already exists. File rewrited." << std::endl;
     }
   }
+  ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
   return written;
 }

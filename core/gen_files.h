@@ -20,10 +20,15 @@ std::string in_output_dir(const std::string& name);
 // " already exists. File rewrited." is said on standard error once it is replaced.
 enum class OldFile { replaced, said_rewritten };
 
+// text after a first line that marks it as a skeleton a build wrote, with a check of text:
+// a later build recognises it unedited and replaces it.
+std::string marked_skeleton(const std::string& text);
+
 // Where a new text of a file that the user completes by hand goes: path when nothing is there,
-// when the file there holds that very text, or when it is neither a regular file nor a symbolic
-// link (writing it is then refused); otherwise path + ".new", the file at path being the user's,
-// which is neither replaced nor moved.
+// when the file there holds that very text or is a marked skeleton that nobody edited since,
+// or when it is neither a regular file nor a symbolic link (writing it is then refused);
+// otherwise path + ".new", the file at path being the user's, which is neither replaced nor
+// moved.
 std::string user_file_destination(const std::string& path, const std::string& text);
 
 // One file of a writer: the path written, the name its messages give, what becomes of a file
@@ -42,7 +47,8 @@ struct GeneratedFile {
 // refusal + shown name + ": " + the reason, and write is not called; a failed write, close or
 // rename gives "Cannot write output file: " + shown + ": " + the reason; each in a message box
 // and on standard error. A failure before the renames leaves every file untouched; the temporaries
-// are removed in every case, also when write throws. Returns whether every file was written.
+// are removed in every case, also when write throws. SIGINT and SIGTERM wait until the renames
+// are done. Returns whether every file was written.
 bool write_generated_files(const std::vector<GeneratedFile>& files,
                            const std::function<void(std::vector<std::ostream*>&)>& write);
 

@@ -208,10 +208,11 @@ class Module {
   // ----- generated simulation files -----
   // SimulationJxcDir/zars_<name>.cc through SIMUL_JXC_put.
   void save_zars_code();
-  // SimulationJxcDir/user_data_<name>.h and .cc through SIMUL_JXC_put_user_files, both or
-  // neither. An existing file whose text is not the new skeleton is the user's: it is neither
-  // replaced nor moved, the new skeleton goes to its path + ".new" and one line on standard
-  // error says so (user_file_destination, gen_files.h).
+  // SimulationJxcDir/user_data_<name>.h and .cc through SIMUL_JXC_put_user_files, each
+  // marked as a skeleton (marked_skeleton), both or neither. An existing file that is neither
+  // the new skeleton nor a marked skeleton nobody edited is the user's: it is neither replaced
+  // nor moved, the new skeleton goes to its path + ".new" and one line on standard error says
+  // so (user_file_destination, gen_files.h).
   void save_user_data_code();
   // The value server and its user-data pair as one group, all three written or none (as the
   // two above); returns the paths written to, server, header and body.
@@ -365,6 +366,10 @@ class Module {
   // with its machine's wires (a later machine defining one replaces the earlier): an
   // instance of the module keeps each machine's effect to the instants it runs.
   std::map<std::string, MachineWires> machine_definitions;
+  // The locals through which the runs compiled so far give a valued signal of the module an
+  // instance's value (each bound to the instance's emission), in the order made: a strong
+  // preemption of a run masks them with its outputs.
+  std::vector<Signal*> run_values;
 
  private:
   // The value server (with server) and the user-data pair (with user_data) written as one

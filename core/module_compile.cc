@@ -49,6 +49,22 @@ const std::list<Signal*>& listed(const std::list<Signal*>* l) {
   return l != nullptr ? *l : none;
 }
 
+// Both rails of the first occurrence of each signal that a value binding names, on which the
+// simulator judges it present to take its value. The cleaning keeps their equations though
+// other equations read them: an instance's emission, which the caller's binding copies, is
+// also what the instance's own #S reads.
+std::set<long> bound_rails(Module* m, Bddexpressionwood* w) {
+  std::set<long> ids;
+  if (const std::map<std::string, DataBinding*>* table = m->getDataTable())
+    for (const auto& entry : *table) {
+      Signal* s = entry.second->getSignal();
+      if (!s->is_local && !s->is_wire && !s->is_output) continue;  // a condition's: abstract
+      for (long id : {s->getInitialBddStatusId(m, w), s->getInitialBddValueId(m, w)})
+        if (id >= 0) ids.insert(id);
+    }
+  return ids;
+}
+
 void append_ids(std::list<long>& to, const std::list<Signal*>* signals, Module* m, Bddexpressionwood* w) {
   for (Signal* s : listed(signals)) {
     std::list<long> ids = s->getAllBddId(m, w);
@@ -153,7 +169,7 @@ void Module::check_over_knowledge() {
 void Module::clean() {
   if (Compilation::KeepWiresFlag) return;
   std::list<int> keep = keep_kinds();
-  getBddWood()->suppress_wires(keep);
+  getBddWood()->suppress_wires(keep, bound_rails(this, getBddWood()));
   suppress_useless_registers();
   clean_locals();
 }
@@ -359,7 +375,7 @@ void Module::finalize_body(int keep_rtl) {
   learn_inputs(this, w);
   complete_rails(this, w);
   std::list<int> keep = keep_kinds();
-  w->constants_propagation(keep);
+  w->constants_propagation(keep, bound_rails(this, w));
   clean();
   std::list<long> kept_ids = add_boot_register(this, w);
   keep_interface(this, w, keep_rtl, kept_ids);

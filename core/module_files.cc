@@ -45,7 +45,8 @@ std::vector<std::string> Module::write_simulation_sources(bool server, bool user
     std::ostringstream header, body;
     SIMUL_JXC_put_user_files(header, body);
     const std::string stem = SimulationJxcDir + "/user_data_" + name;
-    const std::pair<std::string, std::string> pair[] = {{stem + ".h", header.str()}, {stem + ".cc", body.str()}};
+    const std::pair<std::string, std::string> pair[] = {{stem + ".h", marked_skeleton(header.str())},
+                                                        {stem + ".cc", marked_skeleton(body.str())}};
     for (const auto& [path, text] : pair) {
       // A file the user completed stays where it is; the new skeleton goes beside it.
       const std::string to = user_file_destination(path, text);

@@ -504,8 +504,16 @@ namespace {
 
 std::string new_name(const char* prefix, int& counter) { return TheModule->generateName(prefix, counter); }
 
-// The value signal of 'S(e)' emitted under the name: bound to e, clocked by S.
+// The value signal of 'S(e)' emitted under the name: bound to e, clocked by S. A pure S
+// takes no value: refused at its line.
 Signal* emitted_value(DataExpr* value, const std::string& name, Signal* s) {
+  if (!s->isValued(TheModule)) {
+    const std::string given = s->getOriginalName() + "(" + data_source_text(value) + ")";
+    throw jx_report("ERROR at line " + std::to_string(jx_line()) + ": a value given to a pure signal: " + given +
+                        "\n\nAbortion ...",
+                    1, std::string(),
+                    s->getOriginalName() + " is a pure signal: " + given + " gives it a value, which it cannot carry");
+  }
   return TheModule->addSignalBinding(value, name, s);
 }
 

@@ -168,12 +168,16 @@ void Run::compile(Module* m, EquationTable* t) {
 
 void Run::compile_with_preemption(Module* m, EquationTable* t, bdd p) {
   Interface included;
+  const std::size_t first_value = m->run_values.size();
   include(m, t, &included);
   Bddexpressionwood* w = t->getBddexpressionWood();
   if (w == nullptr || w->man == nullptr || w->man->Bdd_is_zero_tautologic(p)) return;
   bdd g = w->Bdd_not(p);
-  for (const auto& entry : included.output_signal_table) {
-    Signal* x = entry.second;
+  std::vector<Signal*> masked;
+  for (const auto& entry : included.output_signal_table) masked.push_back(entry.second);
+  // The caller's values of those outputs go with them.
+  masked.insert(masked.end(), m->run_values.begin() + static_cast<std::ptrdiff_t>(first_value), m->run_values.end());
+  for (Signal* x : masked) {
     for (long id : {x->getBddStatusId(m, w), x->getBddValueId(m, w)}) {
       Bddexpression* e = w->slot(id);
       if (e != nullptr && e->bdd_exp.node() != nullptr) e->setBddExp(w->Bdd_and(g, e->bdd_exp));
@@ -232,7 +236,7 @@ namespace {
 
 // A local y bound to e under clock, defined by source. The binding is made in the module's
 // own system: a Run compiled in a copy (a branch of a fork) makes y known there too.
-void bindThrough(Module* m, EquationTable* t, DataExpr* e, Signal* clock, Signal* source) {
+Signal* bindThrough(Module* m, EquationTable* t, DataExpr* e, Signal* clock, Signal* source) {
   Signal* y = m->addSignalBinding(e, "", clock);
   y->is_local = true;
   y->is_input = false;
@@ -244,6 +248,7 @@ void bindThrough(Module* m, EquationTable* t, DataExpr* e, Signal* clock, Signal
     y->extendCurrentOccurrenceTable(w, 0);
   }
   t->createEquation(y, source, m, true);
+  return y;
 }
 
 // Each rail of a: ORed with x's variable when a has an equation, else defined as it.
@@ -289,7 +294,7 @@ void Run::bindOutputs(Module* m, EquationTable* t) {
     // presence.
     std::unique_ptr<std::list<DataBinding*>> bindings(m->getDataBindingByClock(x));
     if (bindings == nullptr) continue;
-    for (DataBinding* b : *bindings) bindThrough(m, t, b->getValue(), a, b->getSignal());
+    for (DataBinding* b : *bindings) m->run_values.push_back(bindThrough(m, t, b->getValue(), a, b->getSignal()));
   }
 }
 

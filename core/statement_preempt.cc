@@ -77,9 +77,14 @@ void StrongAbort::compile(Module* m, EquationTable* t) {
   // destroyed while an exception passes here holds no handle of its own.
   struct Forget {
     std::map<long, bdd>& kept;
-    ~Forget() { kept.clear(); }
-  } forget{before_body};
+    std::size_t& first;
+    ~Forget() {
+      kept.clear();
+      first = 0;
+    }
+  } forget{before_body, first_run_value};
   before_body.clear();
+  first_run_value = m->run_values.size();
   forEmittedRails(m, w, [&](long id) {
     Bddexpression* e = w->slot(id);
     if (hasDefinition(e)) before_body.emplace(id, e->bdd_exp);
@@ -108,6 +113,15 @@ void StrongAbort::mask(Module* m, EquationTable* t, Expression* z) {
     if (old != before_body.end()) masked = w->Bdd_or(old->second, masked);
     e->setBddExp(masked);
   });
+  // The values that the body's runs give: each a local of its own, defined once (at its
+  // first occurrence) by the run.
+  for (std::size_t i = first_run_value; i < m->run_values.size(); ++i) {
+    Signal* y = m->run_values[i];
+    for (long id : {y->getBddStatusId(m, w), y->getBddValueId(m, w)}) {
+      Bddexpression* e = w->slot(id);
+      if (hasDefinition(e)) e->setBddExp(w->Bdd_and(g, e->bdd_exp));
+    }
+  }
 }
 
 Statement* StrongAbort::duplicate(Module* m, EquationTable* t) {

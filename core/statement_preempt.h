@@ -6,6 +6,7 @@
 #ifndef STATEMENT_PREEMPT_H
 #define STATEMENT_PREEMPT_H
 
+#include <cstddef>
 #include <map>
 #include <string>
 
@@ -64,6 +65,7 @@ class StrongAbort : public Preemption {
   void mask(Module* m, EquationTable* t, Expression* z);
 
   std::map<long, bdd> before_body;  // variable id -> definition before the body, during compile
+  std::size_t first_run_value = 0;   // the module's first run value made by the body, during compile
 };
 
 #endif

@@ -442,8 +442,12 @@ class Bddexpressionwood {
 
   // ----- optimisations -----
   void constants_propagation(std::list<int>& keep);
+  // Both also keep the equations of the ids in kept (variables read outside the system),
+  // while substituting them into their readers as the others are.
+  void constants_propagation(std::list<int>& keep, const std::set<long>& kept);
   void constants_propagation();
   void suppress_wires(std::list<int>& keep);
+  void suppress_wires(std::list<int>& keep, const std::set<long>& kept);
   void suppress_wires();
   void suppress_locals(std::list<int>& keep);
   void suppress_locals();

@@ -129,7 +129,9 @@ void Bddexpressionwood::clean_reader_table() {
 
 // ----- constant propagation -----
 
-void Bddexpressionwood::constants_propagation(std::list<int>& keep) {
+void Bddexpressionwood::constants_propagation(std::list<int>& keep) { constants_propagation(keep, {}); }
+
+void Bddexpressionwood::constants_propagation(std::list<int>& keep, const std::set<long>& kept) {
   settle();
   std::set<long> removed;
   // The constants each reader is to be reduced by, applied at once (one walk of the reader
@@ -175,7 +177,7 @@ void Bddexpressionwood::constants_propagation(std::list<int>& keep) {
       pending[r].emplace_back(id, one);
       due.insert(r);
     }
-    if (!in_keep(keep, e->usertype)) {
+    if (!in_keep(keep, e->usertype) && kept.count(id) == 0) {
       destroy_equation(id);
       removed.insert(id);
     }
@@ -204,13 +206,15 @@ void Bddexpressionwood::constants_propagation() {
 
 // ----- wire and local suppression -----
 
-void Bddexpressionwood::suppress_wires(std::list<int>& keep) {
+void Bddexpressionwood::suppress_wires(std::list<int>& keep) { suppress_wires(keep, {}); }
+
+void Bddexpressionwood::suppress_wires(std::list<int>& keep, const std::set<long>& kept) {
   settle();
   Substitutions removed(man);
   std::set<long> rewritten;  // readers whose right side still reads removed wires
   for (long id = 0; id < nb_var_bdd; ++id) {
     Bddexpression* e = slot(id);
-    if (!rewritable(e) || in_keep(keep, e->usertype) || readers(id).empty()) continue;
+    if (!rewritable(e) || in_keep(keep, e->usertype) || readers(id).empty() || kept.count(id) != 0) continue;
     if (e->vars_dependance.size() != 1) continue;
     long d = *e->vars_dependance.begin();
     // A loop of length one (x := f(x)) is kept: its readers would read a variable left undefined.
@@ -234,7 +238,7 @@ void Bddexpressionwood::suppress_wires(std::list<int>& keep) {
   }
   for (long r : rewritten)
     if (Bddexpression* re = slot(r)) re->bdd_exp = removed.apply(re->bdd_exp);
-  constants_propagation(keep);
+  constants_propagation(keep, kept);
   clean_reader_table();
 
   // Dates by critical paths; one memoised sweep serves every id when the graph is acyclic.

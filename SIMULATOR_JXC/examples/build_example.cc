@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "compilation.h"
+#include "gen_files.h"
 #include "g_exit.h"
 #include "g_messages.h"
 #include "module.h"
@@ -133,11 +134,15 @@ bool attempt(Module* m, const std::string& source, int& status, const std::funct
     Refusal refusal = compile_refusal(e, joined_shown());
     if (!refusal.equations.empty()) {
       const std::string path = out_dir + "/" + refusal.module + ".cycle";
-      if (write_equations && make_out_dir()) {
-        std::ofstream equations(path, std::ios::trunc);
-        equations << refusal.equations;
-        equations.close();
-        refusal.system += equations ? "; its equations are in " + path : "; its equations cannot be written to " + path;
+      if (write_equations) {
+        // Written as every other file: whole, through a temporary, never through a link or
+        // into a FIFO, a device or a socket at its name.
+        if (make_out_dir() &&
+            write_generated_files({{path, path}}, [&](std::vector<std::ostream*>& out) { *out[0] << refusal.equations; }))
+          refusal.system += "; its equations are in " + path;
+        else
+          refusal.system += "; its equations cannot be written to " + path + ": " + why_not_written(path);
+        shown.clear();
       } else {
         refusal.system += "; build_example --equations writes its equations to " + path;
       }

@@ -1,16 +1,20 @@
 #include "user_data_Valued.h"
 
+#include <cmath>
 #include <limits>
 #include <stdexcept>
 
-// A num is a decimal integer, a real a decimal number; "--" is no value.
+// A num is a decimal integer, a real a decimal number, each within its type's range: a text
+// the type cannot hold is no value of it. "--" is no value.
 bool check_num(string arg){
   if (arg.empty()) return false;
   size_t i = (arg[0] == '-') ? 1 : 0;
   if (i == arg.size()) return false;
   for (; i < arg.size(); i++)
     if (arg[i] < '0' || arg[i] > '9') return false;
-  return true;
+  errno = 0;
+  strtol(arg.c_str(), 0, 10);
+  return errno != ERANGE;
 }
 num string_to_num(string arg)  { return strtol(arg.c_str(), 0, 10); }
 string num_to_string(num  arg) { ostringstream s; s << arg; return s.str(); }
@@ -18,8 +22,9 @@ string num_to_string(num  arg) { ostringstream s; s << arg; return s.str(); }
 bool check_real(string arg){
   if (arg.empty()) return false;
   char * end = 0;
-  strtod(arg.c_str(), &end);
-  return *end == 0;
+  errno = 0;
+  real r = strtod(arg.c_str(), &end);
+  return *end == 0 && !(errno == ERANGE && (r == HUGE_VAL || r == -HUGE_VAL));
 }
 real string_to_real(string arg)  { return strtod(arg.c_str(), 0); }
 string real_to_string(real  arg) { ostringstream s; s << arg; return s.str(); }

@@ -18,6 +18,7 @@
 
 #include <cstring>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -244,6 +245,43 @@ TEST(BuildFiles, ASignalDuringTheWritesLeavesNoTemporary) {
   }
 }
 
+// SIGINT or SIGTERM that comes as the value server takes its name (strace sends it there): the
+// user files that go with it take theirs too before the build ends with the signal, leaving no
+// temporary.
+TEST(BuildFiles, ASignalBetweenTheValueServerGroupsRenamesWaitsForThem) {
+  if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace missing";
+  ScratchDir scratch{"zarim_group_signal"};
+  const std::string renames = "-qq -f -e trace=rename,renameat,renameat2 -o '" + scratch.path + "/renames' ";
+  auto strace = [&](const std::string& options, const std::string& out) {
+    const std::string cmd = "mkdir '" + out + "' && timeout 60 strace " + options + "'" + ZARIM_BUILD_EXAMPLE + "' '" +
+                            valued_source() + "' '" + out + "' >/dev/null 2>&1";
+    return std::system(cmd.c_str());
+  };
+  ASSERT_EQ(strace(renames, scratch.path + "/ref"), 0);
+  // The server's rename among the build's renames.
+  int server_rename = 0, n = 0;
+  std::istringstream lines(read_file(scratch.path + "/renames"));
+  for (std::string line; server_rename == 0 && std::getline(lines, line);) {
+    if (line.find("rename") == std::string::npos) continue;
+    ++n;
+    if (line.find("/zars_Valued.cc\")") != std::string::npos) server_rename = n;
+  }
+  ASSERT_GT(server_rename, 0) << read_file(scratch.path + "/renames");
+  for (int sig : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(strsignal(sig));
+    const std::string out = scratch.path + "/out" + std::to_string(sig);
+    const int status = strace(renames + "-e inject=rename,renameat,renameat2:signal=" + std::to_string(sig) +
+                                  ":when=" + std::to_string(server_rename) + " ",
+                              out);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + sig) << status;
+    for (const std::string& f : kExampleFiles) {
+      if (!in_server_group(f)) continue;
+      EXPECT_EQ(read_file(out + "/" + f), read_file(scratch.path + "/ref/" + f)) << f;
+    }
+    EXPECT_EQ(temporaries(out), std::set<std::string>());
+  }
+}
+
 // A build in a PID namespace of its own, where the PID in a live build's temporaries names no
 // process, while that build is stopped amid its writes: it leaves those temporaries, and both
 // builds end with status 0 and every file whole.
@@ -327,6 +365,38 @@ TEST(BuildFiles, ACompletedUserFileSurvivesRepeatedAndConcurrentBuilds) {
   EXPECT_EQ(read_file(body), completed);
   EXPECT_EQ(read_file(out + "/zars_Valued.cc"), "old server");
   EXPECT_EQ(read_file(out + "/user_data_Valued.h"), header);
+}
+
+// The skeletons an earlier build wrote for another data part, which nobody edited, are replaced
+// by the new ones, nothing said; once the user changed one, it is kept and the new skeleton goes
+// beside it, the other one replaced.
+TEST(BuildFiles, AnEarlierSkeletonNobodyEditedIsReplaced) {
+  ScratchDir scratch{"zarim_earlier_skeleton"};
+  const std::string ref = scratch.path + "/ref", out = scratch.path + "/out", earlier = scratch.path + "/earlier.jx";
+  std::string source = read_file(valued_source());
+  const std::string method = "num twice(num);";
+  ASSERT_NE(source.find(method), std::string::npos);
+  write_file(earlier, source.replace(source.find(method), method.size(), method + " num half(num);"));
+  ASSERT_TRUE(ended_with(build(valued_source(), ref), 0));
+  const std::string header = out + "/user_data_Valued.h", body = out + "/user_data_Valued.cc";
+  for (const bool edited : {false, true}) {
+    SCOPED_TRACE(edited ? "the body edited" : "unedited");
+    ASSERT_EQ(std::system(("rm -rf '" + out + "'").c_str()), 0);
+    ASSERT_TRUE(ended_with(build(earlier, out), 0));
+    ASSERT_NE(read_file(body), read_file(ref + "/user_data_Valued.cc"));
+    if (edited) write_file(body, read_file(body) + "// mine\n");
+    const std::string mine = read_file(body);
+    const Built b = build(valued_source(), out);
+    EXPECT_TRUE(ended_with(b, 0)) << b.errors;
+    EXPECT_EQ(read_file(header), read_file(ref + "/user_data_Valued.h"));
+    EXPECT_FALSE(file_exists(header + ".new"));
+    EXPECT_EQ(read_file(body), edited ? mine : read_file(ref + "/user_data_Valued.cc"));
+    EXPECT_EQ(file_exists(body + ".new"), edited);
+    if (edited) {
+      EXPECT_EQ(read_file(body + ".new"), read_file(ref + "/user_data_Valued.cc"));
+    }
+    EXPECT_EQ(b.errors.find("is not the skeleton this build writes") != std::string::npos, edited) << b.errors;
+  }
 }
 
 // A replaced file keeps its permission bits, no set-ID bit among them, when the writer owns it;

@@ -56,6 +56,17 @@ class ExampleFlow : public ::testing::Test {
     cmd = "cd '" + dir + "' && (PATH=\"$PWD/bin:$PATH\" timeout 60 ./zars_Valued 2>server.log; echo $? > status) &";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
   }
+  // The example with plain replaced by changed, and more appended, built into dir as name.jx.
+  void build_changed(const std::string& name, const std::string& plain, const std::string& changed,
+                     const std::string& more = "") {
+    std::string source = read_file(valued_example_dir() + "valued.jx");
+    ASSERT_NE(source.find(plain), std::string::npos);
+    source.replace(source.find(plain), plain.size(), changed);
+    write_file(dir + "/" + name + ".jx", source + more);
+    std::string cmd = std::string("'") + ZARIM_BUILD_EXAMPLE + "' '" + dir + "/" + name + ".jx' '" + dir + "' >'" +
+                      dir + "/built' 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << read_file(dir + "/built");
+  }
   ScratchDir scratch{"zarim_example"};
   const std::string dir = scratch.path;
   Descendants descendants;  // a server and the simulator it starts, gone before dir
@@ -116,14 +127,7 @@ TEST_F(ExampleFlow, ValuedModuleReactsWithTheValuesOfItsServer) {
 // at the server, refuses the reaction as a comma does.
 TEST_F(ExampleFlow, AConditionWithoutAValueIsSaidAndNothingIsAskedWithIt) {
   if (!have_gxx()) GTEST_SKIP() << "g++ missing";
-  std::string source = read_file(valued_example_dir() + "valued.jx");
-  const std::string plain = "if #A > 10 emit D";
-  ASSERT_NE(source.find(plain), std::string::npos);
-  source.replace(source.find(plain), plain.size(), "if (#A + ten) > ten emit D");
-  write_file(dir + "/silent.jx", source);
-  std::string cmd = std::string("'") + ZARIM_BUILD_EXAMPLE + "' '" + dir + "/silent.jx' '" + dir + "' >'" + dir +
-                    "/built' 2>&1";
-  ASSERT_EQ(std::system(cmd.c_str()), 0) << read_file(dir + "/built");
+  ASSERT_NO_FATAL_FAILURE(build_changed("silent", "if #A > 10 emit D", "if (#A + ten) > ten emit D"));
   start_server("-O1");
   ValuedSession s(dir);
   ASSERT_EQ(s.error, "");
@@ -167,6 +171,41 @@ TEST_F(ExampleFlow, AConditionWithoutAValueIsSaidAndNothingIsAskedWithIt) {
   EXPECT_NE(requests.find("BOP,5,num, > ,10,num\n"), std::string::npos) << requests;
   EXPECT_EQ(requests.find("BOP,4"), std::string::npos) << requests;
   EXPECT_EQ(ValuedSession::recorded_arguments(dir), s.simulator_arguments());
+}
+
+// One valued output given two different values in one instant, by the module and by a module
+// it runs, or by two branches: the reaction's message and standard error name the output and
+// both values; the value shown is the one it was. Two emissions of one value say nothing.
+TEST_F(ExampleFlow, TwoValuesOfAnOutputInOneInstantAreSaid) {
+  if (!have_gxx()) GTEST_SKIP() << "g++ missing";
+  ASSERT_NO_FATAL_FAILURE(build_changed("twice", "emit O(#A + ten)",
+                                        "emit O(#A + ten) || run Twice [A \\ A, O \\ O] || emit Q(#A)",
+                                        "module Twice: Input: A: num; Output: O: num; emit O(twice(#A)) end\n"));
+  start_server("-O1");
+  ValuedSession s(dir);
+  ASSERT_EQ(s.error, "");
+  testing::internal::CaptureStderr();
+  std::vector<std::string> trace;
+  for (const std::string value : {"3", "10", "1"}) {
+    s.sim.setInputColour(s.a, Colour::Bleu);
+    s.sim.setInputValue(s.a, value);
+    ReactionReport rep = s.sim.react();
+    EXPECT_TRUE(rep.ran) << rep.refusal;
+    std::string line = "O=" + s.sim.outputValue(s.o) + " Q=" + s.sim.outputValue(s.q);
+    for (const std::string& w : rep.warnings) line += " [" + w + "]";
+    trace.push_back(line);
+  }
+  const std::string err = testing::internal::GetCapturedStderr();
+  const std::string said = "***error: FenPrincipale:Simuler: the valued output ";
+  EXPECT_EQ(trace, (std::vector<std::string>{
+                       "O=6 Q=3 [" + said + "O is given two values in one instant: 6 and 13 (6 is shown)] [" + said +
+                           "Q is given two values in one instant: 3 and 1 (3 is shown)]",
+                       "O=20 Q=10 [" + said + "Q is given two values in one instant: 10 and 2 (10 is shown)]",
+                       "O=2 Q=1 [" + said + "O is given two values in one instant: 2 and 11 (2 is shown)] [" + said +
+                           "Q is given two values in one instant: 1 and 3 (1 is shown)]"}));
+  EXPECT_NE(err.find(said + "O is given two values in one instant: 6 and 13 (6 is shown)\n"), std::string::npos)
+      << err;
+  EXPECT_EQ(s.close(dir), "0\n");
 }
 
 // The output folder is made when missing; a file that cannot be written is named with the
@@ -347,6 +386,49 @@ TEST(ExampleBuilder, ReportsACausalityCycleAtItsLoopWithItsEquationsApart) {
   EXPECT_EQ(equations.rfind("variables on the cycle:\n _s_", 0), 0u) << equations;
   EXPECT_NE(equations.find("\nequations:\n<"), std::string::npos) << equations;
   EXPECT_NE(equations.find(" weight: 1 usertype: 9\n"), std::string::npos) << equations;
+
+  // The file is written as every other: a link at its name replaced itself (the file it names,
+  // outside the folder, left alone; a dangling one's never made), a FIFO refused unopened, a
+  // full disk leaving no file; what cannot be written is said with the reason, status 1.
+  const std::string file = scratch.path + "/out/M.cycle", outside = scratch.path + "/outside";
+  auto build = [&](const std::string& out, std::string& errors) {
+    const std::string cmd = "timeout 60 '" + std::string(ZARIM_BUILD_EXAMPLE) + "' --equations '" + scratch.path +
+                            "/cycle.jx' '" + out + "' >/dev/null 2>'" + scratch.path + "/errors'";
+    const int status = std::system(cmd.c_str());
+    errors = read_file(scratch.path + "/errors");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  std::string errors;
+  for (const bool dangling : {false, true}) {
+    SCOPED_TRACE(dangling ? "dangling link" : "link");
+    ASSERT_EQ(std::system(("rm -f '" + file + "' '" + outside + "'").c_str()), 0);
+    if (!dangling) write_file(outside, "the user's");
+    ASSERT_EQ(symlink(outside.c_str(), file.c_str()), 0);
+    EXPECT_EQ(build(scratch.path + "/out", errors), 1);
+    EXPECT_NE(errors.find("; its equations are in " + file + ")\n"), std::string::npos) << errors;
+    struct stat st;
+    ASSERT_EQ(lstat(file.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(read_file(file), equations);
+    EXPECT_EQ(file_exists(outside), !dangling);
+    if (!dangling) {
+      EXPECT_EQ(read_file(outside), "the user's");
+    }
+  }
+  ASSERT_EQ(std::system(("rm -f '" + file + "'").c_str()), 0);
+  ASSERT_EQ(mkfifo(file.c_str(), 0644), 0);
+  EXPECT_EQ(build(scratch.path + "/out", errors), 1);
+  EXPECT_NE(errors.find("; its equations cannot be written to " + file + ": it is a FIFO)\n"), std::string::npos)
+      << errors;
+  SmallTmpfs disk(64);
+  if (!disk.mounted()) GTEST_SKIP() << disk.why;
+  ASSERT_EQ(mkdir((disk.path + "/out").c_str(), 0755), 0);
+  disk.fill_leaving(0);
+  EXPECT_EQ(build(disk.path + "/out", errors), 1);
+  EXPECT_NE(errors.find("; its equations cannot be written to " + disk.path + "/out/M.cycle: No space left on device)\n"),
+            std::string::npos)
+      << errors;
+  EXPECT_FALSE(file_exists(disk.path + "/out/M.cycle"));
 }
 
 // A valued local emitted under a test of its own value, in a loop: the critical paths walk a
@@ -578,6 +660,11 @@ TEST(ExampleBuilder, RefusesEachMistakeWithOneMessageNamingWhereAndWhat) {
          for (int i = 0; i < 4001; ++i) text += " }";
          return text + "\nend\n";
        }()},
+      // A value given to a pure signal, which cannot carry it.
+      {{"pure_value", ":9: module Tick: ", "S is a pure signal: S(#I + 3) gives it a value",
+        "a value given to a pure signal: S(#I + 3)"},
+       "data:\nType: int;\nConstant:\nint 3;\nend data\nmodule Tick:\nInput: I : int;\nOutput: S;\n"
+       "present I emit S(#I + 3)\nend\n"},
       // A comparison grouped as the operand of a sum never has a value.
       {{"truth", ":12: module Typed: ", "in #I + (3 > 3), 3 > 3 gives true or false, not a value of int",
         "a truth value used as a value: #I + (3 > 3)"},

@@ -237,6 +237,46 @@ TEST(MultiModule, ValuedLocalOfAModuleRunInTheSecondBranchOfAParallel) {
             (Trace{"B=B Y=T:6", "B=T Y=B", "B=T Y=T:2"}));
 }
 
+// Values through runs as the callee's body gives them in place: a callee that reads its own
+// valued output (run in the second branch of a parallel, compiled in a copy of the system)
+// gets it, in a value and in a data condition; where a strong abort, or a strong transition
+// of an automaton out of the state that runs it, kills a run, the run's value goes with its
+// emission, and the value of the caller's own emission is shown. Before, Own's V had no value
+// and Big never came; Kill and Top showed the killed run's A.
+TEST(MultiModule, RunsGiveTheValuesTheirCalleesGiveAloneAndNoneOnceKilled) {
+  ScratchDir dir{"zarim_multi"};
+  Built b = build_example(std::string(kData) +
+                              "module Own: Input: A: int; Output: U: int, V: int, Big;\n"
+                              "present A { emit U(#A + 1) || emit V(twice(#U)) || if #U > K emit Big }\n"
+                              "end\n"
+                              "module Reads: Input: A: int; Output: O: int, P: int, Big;\n"
+                              "loop { { nothing || run Own [O \\ U, P \\ V] } >> pause }\n"
+                              "end\n"
+                              "module Late: Input: A: int; Output: V: int;\n"
+                              "loop { emit V(#A) >> pause }\n"
+                              "end\n"
+                              "module Kill: Input: A: int, B: int, C, D; Output: P: int;\n"
+                              "loop { strong abort { pause || run Late [P \\ V] } when C >> pause } ||\n"
+                              "loop { present D emit P(#B) >> pause }\n"
+                              "end\n"
+                              "module Aut: Input: A: int, C; Output: P: int;\n"
+                              "automaton\nstate: S0;\nstate: S1 run Late [P \\ V];\nstate: S2;\ntransition:\n"
+                              "initial -> S0;\nS0 -> S1;\nS1 [C] strong-> S2;\nS2 -> S1;\n"
+                              "end\n"
+                              "module Top: Input: A: int, B: int, C, D; Output: P: int;\n"
+                              "run Aut || loop { present D emit P(#B) >> pause }\n"
+                              "end\n",
+                          dir.path);
+  ASSERT_EQ(b.status, 0) << b.output;
+  EXPECT_EQ(jxc_trace(dir.path + "/Reads.jxc", {"A=T:7", "A=T:1", "", "A=T:9"}),
+            (Trace{"O=T:8 P=T:16 Big=T", "O=T:2 P=T:4 Big=B", "O=B P=B Big=B", "O=T:10 P=T:20 Big=T"}));
+  const Trace killing{"A=T:1 B=T:2", "A=T:3 B=T:4", "A=T:3 B=T:4 C=T D=T",
+                      "A=T:5 B=T:6", "A=T:7 B=T:8 C=T D=T", "A=T:9 B=T:10"};
+  EXPECT_EQ(jxc_trace(dir.path + "/Kill.jxc", killing),
+            (Trace{"P=T:1", "P=T:3", "P=T:4", "P=T:5", "P=T:8", "P=T:9"}));
+  EXPECT_EQ(jxc_trace(dir.path + "/Top.jxc", killing), (Trace{"P=B", "P=T:3", "P=T:4", "P=T:5", "P=T:8", "P=T:9"}));
+}
+
 TEST(MultiModule, RenamingOfNoSignalOfTheCalledModuleIsRefused) {
   for (const char* renaming : {"Door \\ Inn", "Door \\ Nowhere"}) {
     ScratchDir dir{"zarim_multi"};

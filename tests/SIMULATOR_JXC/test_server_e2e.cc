@@ -105,15 +105,24 @@ TEST(ValuedFlow, EngineReactsWithTheValuesOfTheCompiledServer) {
   testing::internal::CaptureStderr();
   sim.setInputColour(a, Colour::Bleu);
   std::vector<std::string> trace;
-  for (const char* value : {"21", "3"}) {
+  // A num the type cannot hold is no value of it: no value in every expression that reads it
+  // (no truth value for the condition), as a malformed text; count() has its value.
+  for (const char* value : {"21", "3", "99999999999999999999"}) {
     sim.setInputValue(a, value);
     ReactionReport rep = sim.react();
     EXPECT_TRUE(rep.ran);
     trace.push_back(std::string(colourName(sim.colourOf(d))) + " O=" + sim.outputValue(o) +
                     " P=" + sim.outputValue(p) + " Q=" + sim.outputValue(q));
   }
+  // So is an operand of a request out of its type's range; a real division by zero gives
+  // what the type's own division does.
+  std::vector<std::string> replies;
+  for (const char* request : {"BOP,99999999999999999999,num, - ,10,num", "BOP,1e999,real, * ,1,real",
+                              "BOP,1,real, / ,0,real", "BOP,-1,real, / ,0,real"})
+    replies.push_back(Compilation::Socket_call(request, s.client));
   testing::internal::GetCapturedStderr();
-  EXPECT_EQ(trace, (std::vector<std::string>{"bleu O=31 P=10.5 Q=1", "jaune O=13 P=1.5 Q=2"}));
+  EXPECT_EQ(trace, (std::vector<std::string>{"bleu O=31 P=10.5 Q=1", "jaune O=13 P=1.5 Q=2", "noir O=-- P=-- Q=3"}));
+  EXPECT_EQ(replies, (std::vector<std::string>{"--", "--", "inf", "-inf"}));
   EXPECT_NE(s.client->framed, 0) << "the server ends its replies with a NUL byte";
 
   EXPECT_EQ(s.close(dir), "0\n");
@@ -123,7 +132,11 @@ TEST(ValuedFlow, EngineReactsWithTheValuesOfTheCompiledServer) {
   // lives one reaction), P, Q.
   EXPECT_EQ(requests,
             "BOP,21,num, > ,10,num\nMC,twice,21\nBOP,21,num, + ,10,num\nCONST,rate\nMC,mix,21,0.5\nMC,count,\n"
-            "BOP,3,num, > ,10,num\nMC,twice,3\nBOP,3,num, + ,10,num\nCONST,rate\nMC,mix,3,0.5\nMC,count,\n");
+            "BOP,3,num, > ,10,num\nMC,twice,3\nBOP,3,num, + ,10,num\nCONST,rate\nMC,mix,3,0.5\nMC,count,\n"
+            "BOP,99999999999999999999,num, > ,10,num\nMC,twice,99999999999999999999\n"
+            "BOP,99999999999999999999,num, + ,10,num\nCONST,rate\nMC,mix,99999999999999999999,0.5\nMC,count,\n"
+            "BOP,99999999999999999999,num, - ,10,num\nBOP,1e999,real, * ,1,real\nBOP,1,real, / ,0,real\n"
+            "BOP,-1,real, / ,0,real\n");
 }
 
 // The generated server starts the real simulator offscreen on Valued.jxc with the loopback

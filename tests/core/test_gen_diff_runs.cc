@@ -245,7 +245,8 @@ INSTANTIATE_TEST_SUITE_P(Programs, GenDiffRuns, ::testing::Range(0, test_count()
 // A called module that reads its valued input, run renamed, by name, three levels deep (the
 // value passed down renamed at each level), twice in sequence and in parallel, and after a
 // wait: the block that gives the instance's input its value tests a variable declared and
-// set before it, in C and in C#, and every target reacts as the engine does.
+// set before it, in C and in C#, and every target reacts as the engine does. So does one that
+// reads its own valued output, in a value and in a data condition.
 TEST(GenDiffRunsSource, ValuedInputsOfCalledModulesCompileAndAgreeWithTheEngine) {
   const std::string data = "data: Type: int; Constant: int 1; int 3; end data\n";
   const std::string sub = "module Sub: Input: V : int; Output: N : int; loop { present V emit N(#V + 1) >> pause } end\n";
@@ -262,6 +263,9 @@ TEST(GenDiffRunsSource, ValuedInputsOfCalledModulesCompileAndAgreeWithTheEngine)
              "run Sub [X \\ V, Z \\ N] || run Sub [Y \\ V, W \\ N] end\n" + sub,
       data + "module Top: Input: X : int; Output: Z : int; run Sub [X \\ V, Z \\ N] end\n"
              "module Sub: Input: V : int; Output: N : int; loop { wait V >> emit N(#V + 1) } end\n",
+      data + "module Top: Input: X : int; Output: Z : int, W : int; loop { run Own [X \\ A, Z \\ U, W \\ V] >> pause }\n"
+             "end\nmodule Own: Input: A : int; Output: U : int, V : int;\n"
+             "present A { emit U(#A + 1) || if #U > 3 emit V(#U * 3) } end\n",
   };
   if (!tools_present(C) && !tools_present(CSharp)) GTEST_SKIP() << "neither gcc nor mcs and mono are installed";
   check_sources(programs, 3u, {C, CSharp});

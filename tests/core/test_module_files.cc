@@ -206,7 +206,10 @@ TEST_F(ModuleFilesTest, CompletedUserDataFilesAreKept) {
                 "skeleton is " + dir + "/user_data_M.h.new\n" + "File: " + dir +
                 "/user_data_M.cc already exists. File rewrited.\n");
   EXPECT_EQ(read_file(dir + "/user_data_M.h"), "completed header");
-  EXPECT_EQ(read_file(dir + "/user_data_M.h.new").rfind("#ifndef  USER_DATA_M_H\n", 0), 0u);
+  // The skeleton after the line that marks it as a build's.
+  const std::string beside = read_file(dir + "/user_data_M.h.new");
+  EXPECT_EQ(beside.rfind("// Unedited skeleton ", 0), 0u);
+  EXPECT_EQ(beside.find("\n#ifndef  USER_DATA_M_H\n"), beside.find('\n'));
   EXPECT_EQ(read_file(dir + "/user_data_M.cc"), skeleton);
   EXPECT_FALSE(file_exists(dir + "/user_data_M.cc.new"));
 }

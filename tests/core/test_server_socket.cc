@@ -182,6 +182,20 @@ TEST_F(MisbehavingServer, AnnouncedRepliesEndOnlyAtTheirNul) {
   EXPECT_NE(link.client->framed, 0);
 }
 
+// A server that announced NUL-ended replies and closes in the middle of one: the reply is not
+// whole, no value.
+TEST_F(MisbehavingServer, CloseMidAnnouncedReplyGivesNoValue) {
+  serve([](socket_type* s) {
+    send_text(s, std::string(1, '\0') + "par");
+    ::shutdown(s->fd, SHUT_RDWR);
+  }, 0);
+  testing::internal::CaptureStdout();
+  auto cut = call("MC,now,");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "connexion stopped by client \n");
+  EXPECT_EQ(cut.first, "--");
+  EXPECT_EQ(cut.second, "Socket_call: connexion closed in the middle of the reply to: MC,now,\n");
+}
+
 TEST_F(MisbehavingServer, CloseMidReplyEndsWithConnexionStopped) {
   serve([](socket_type* s) {
     send_text(s, "par");
