@@ -115,8 +115,9 @@ class Present : public Statement {
 };
 
 // Restarts its body in the instant it terminates; never terminates itself. A body that
-// can restart in the instant it terminates is replaced, at compile time, by a Sequence
-// "S_" + Module::SequenceNumber of the body and its copy.
+// can restart in the instant it terminates, or that scopes pure signals, is replaced at
+// compile time by a Sequence "S_" + Module::SequenceNumber of the body and its copy, unless
+// it never terminates.
 class Loop : public Statement {
  public:
   Loop(const std::string& name, Module* module, Statement* body);
