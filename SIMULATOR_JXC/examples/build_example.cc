@@ -19,7 +19,7 @@
 // what is wrong and the system's own text, with the reports that the refused step showed
 // before it ended. A dependance cycle is said at the line of its loop or local scope, in the
 // user's signals; with --equations its equations go to dir/<module>.cycle, which the message
-// names (without, the message says how to have them).
+// names (without, the message says how to have them, and the compile makes no text of them).
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "Bddexpression.h"
 #include "compilation.h"
 #include "g_exit.h"
 #include "g_messages.h"
@@ -144,6 +145,7 @@ int main(int argc, char** argv) {
     std::cerr << "usage: build_example [--equations] <source.jx> <dir>\n";
     return 1;
   }
+  Bddexpressionwood::cycle_equations = write_equations;
   const std::string source = argv[argc - 2], dir = argv[argc - 1];
   std::ifstream in(source);
   if (!in) {
