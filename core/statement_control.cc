@@ -153,8 +153,9 @@ void Present::createEquations(Module* m, EquationTable* t) {
 }
 
 bool Present::reincarnate() {
-  if (then_branch->reincarnate()) return true;
-  return else_branch != nullptr && else_branch->reincarnate();
+  // Without else, the statement ends at once where the condition is not true.
+  if (else_branch == nullptr || then_branch->reincarnate()) return true;
+  return else_branch->reincarnate();
 }
 
 Statement* Present::duplicate(Module* m, EquationTable* t) {

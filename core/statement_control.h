@@ -105,7 +105,7 @@ class Present : public Statement {
 
   void createEquations(Module* m, EquationTable* t) override;
   void compile(Module* m, EquationTable* t) override;
-  // The then branch's or the else branch's answer.
+  // The then branch's or the else branch's answer; true without else branch.
   bool reincarnate() override;
   Statement* duplicate(Module* m, EquationTable* t) override;
 

@@ -35,7 +35,6 @@ const std::set<std::string> kKnownFailing = {
     "open/p90_state_entered_in_kill_instant",
     "open/p90_state_module_survives_kill",
     "open/p90_state_module_survives_strong_kill",
-    "open/s1_present_restart_in_loop",
     "open/v1_callee_reads_own_value",
     "open/v2_killed_run_value",
 };

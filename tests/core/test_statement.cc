@@ -289,7 +289,7 @@ TEST_F(StatementTest, ReincarnateFollowsTheChildren) {
       {new Pn("Pn", &m, {pause(), pause()}), false},
       {new Present("Pr", &m, i, pause(), nothing()), true},
       {new Present("Pr", &m, i, pause(), pause()), false},
-      {new Present("Pr", &m, i, pause()), false},
+      {new Present("Pr", &m, i, pause()), true},  // ends at once where I is not true
       {new Present("Pr", &m, i, nothing()), true},
       {new Loop("L", &m, pause()), false},
       {new Loop("L", &m, nothing()), true},
