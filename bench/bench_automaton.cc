@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "growth.h"
 #include "module.h"
 #include "module_signal.h"
 #include "statement_automaton.h"
@@ -67,4 +68,12 @@ BENCHMARK(BM_AutomatonRingCompileAndFinalize)->Arg(1000)->Unit(benchmark::kMilli
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// The ring compiles in more than linear time (2.5 to 3.3 times as long for twice the states
+// from 1,000 states on): the growth check expects it.
+int main(int argc, char** argv) {
+  return growth_or_benchmarks(argc, argv, {{"BM_AutomatonRingCompile", 1000, 2, [](long n) {
+                                              Module* m = ring(static_cast<int>(n));
+                                              m->compile();
+                                              delete m;
+                                            }}});
+}

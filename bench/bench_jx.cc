@@ -3,15 +3,19 @@
 // statements, read alone and then taken on to its compiled-module text; and the shapes whose
 // compile time grew faster than their size: a sequence of parallels, a wide parallel over
 // distinct signals, a module of many inputs or outputs, runs of a module, many one-line
-// modules, nested parallels, a chain of modules each running the next. peak_MB is the
-// process's peak resident size so far: run one benchmark per process (--benchmark_filter) to
-// read it.
+// modules, nested parallels, a chain of modules each running the next, a long wait, loops nested
+// in each other's local scopes, loops whose bodies are doubled. peak_MB is the process's peak
+// resident size so far: run one benchmark per process (--benchmark_filter) to read it; bytes the
+// size of the compiled-module texts. --growth checks the growth of each shape (growth.h).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <cstdio>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "growth.h"
 #include "module.h"
 
 #include "parse_jx.h"
@@ -178,40 +182,96 @@ std::string generate_modules(long n) {
   return os.str();
 }
 
+// n times "wait n A" in one: wait n makes n statements.
+std::string generate_wait(long n) {
+  return "module big: Input: A; Output: O;\nwait " + std::to_string(n) + " A >> emit O\nend\n";
+}
+
+// d loops each in the local scope of the one around it, the inner one after a pause:
+// loop { local L1 { emit L1 >> present L1 emit O >> pause >> loop { local L2 { ... } } } }.
+std::string generate_nested_local_loops(long d) {
+  std::string body;
+  for (long k = 1; k <= d; ++k) {
+    std::string l = "L" + std::to_string(k);
+    body += "loop { local " + l + " { emit " + l + " >> present " + l + " emit O >> pause" + (k < d ? " >> " : "");
+  }
+  for (long k = 0; k < d; ++k) body += " } }";
+  return "module big: Output: O;\n" + body + "\nend\n";
+}
+
+// n loops in parallel, each with a body that ends at once through a present without else and
+// restarts a weak abort in the instant the abort ends it, all emitting Q.
+std::string generate_present_restart_loops(long n) {
+  std::ostringstream os;
+  os << "module big:\nInput: A, D;\nOutput: Q;\n";
+  for (long i = 0; i < n; ++i)
+    os << (i == 0 ? "" : " ||\n") << "loop { {present A {pause}} >> weak abort { loop { emit Q >> pause } } when D }";
+  os << "\nend\n";
+  return os.str();
+}
+
 void count_peak(benchmark::State& state) {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   state.counters["peak_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
-// Reads text as a source into the module table; false, the benchmark skipped with the
-// reader's report, when it is refused.
-bool read_source(benchmark::State& state, const std::string& text) {
+// Reads text as a source into the module table, then takes module only ("" for every one) to
+// its compiled-module text as build_example takes them: every one compiled (a module run by
+// another is compiled with it), then every one finalised, then every one written. The bytes
+// written, or -1 with the reader's report.
+long build(const std::string& text, const std::string& only, std::string& report) {
   std::istringstream in(text);
-  std::string report;
-  if (jx_read_source(in, report) == 0) return true;
-  state.SkipWithError(report.c_str());
-  return false;
-}
-
-// Source to compiled-module text: read, compile, finalise, write.
-void source_to_jxc(benchmark::State& state, const std::string& text) {
-  for (auto _ : state) {
-    if (!read_source(state, text)) break;
-    Module* m = Compilation::ModTable->get("big");
-    m->compile();
-    m->finalize(0);
+  if (jx_read_source(in, report) != 0) return -1;
+  std::vector<Module*> modules;
+  if (!only.empty())
+    modules.push_back(Compilation::ModTable->get(only));
+  else
+    for (const auto& entry : *Compilation::ModTable->table) modules.push_back(entry.second);
+  for (Module* m : modules)
+    if (m->getSet() == nullptr) m->compile();
+  for (Module* m : modules) m->finalize(0);
+  long bytes = 0;
+  for (Module* m : modules) {
     std::ostringstream out;
     m->JXC_put(out, 0, 0, 0);
-    benchmark::DoNotOptimize(out.str().size());
+    bytes += static_cast<long>(out.str().size());
+  }
+  return bytes;
+}
+
+// One build of module "big" of text, or of every module, and its modules dropped (the growth
+// check).
+void build_once(const std::string& text, const std::string& only = "big") {
+  std::string report;
+  if (build(text, only, report) < 0) std::fprintf(stderr, "refused: %s\n", report.c_str());
+  drop_modules(Compilation::ModTable);
+  drop_data_tables();
+}
+
+// The builds of module only of text ("" for every module); bytes counts the texts written.
+void builds(benchmark::State& state, const std::string& text, const std::string& only) {
+  long bytes = 0;
+  for (auto _ : state) {
+    std::string report;
+    bytes = build(text, only, report);
+    if (bytes < 0) {
+      state.SkipWithError(report.c_str());
+      break;
+    }
+    benchmark::DoNotOptimize(bytes);
     state.PauseTiming();
     drop_modules(Compilation::ModTable);
     drop_data_tables();
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
+  state.counters["bytes"] = static_cast<double>(bytes);
   count_peak(state);
 }
+
+// Source to compiled-module text of module big: read, compile, finalise, write.
+void source_to_jxc(benchmark::State& state, const std::string& text) { builds(state, text, "big"); }
 
 void statements_to_jxc(benchmark::State& state, bool in_sequence) {
   source_to_jxc(state, generate_statements(state.range(0), in_sequence));
@@ -223,6 +283,22 @@ BENCHMARK(BM_JxStatementsToJxc)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillise
 // The same groups one after the other: each parallel forks a system holding every group before it.
 void BM_JxSequenceToJxc(benchmark::State& state) { statements_to_jxc(state, true); }
 BENCHMARK(BM_JxSequenceToJxc)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// wait n: n statements in one, each a new instant of the output's occurrences.
+void BM_JxWaitToJxc(benchmark::State& state) { source_to_jxc(state, generate_wait(state.range(0))); }
+BENCHMARK(BM_JxWaitToJxc)->Arg(2500)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Loops nested d deep, each in the local scope of the one around it: each body scopes a signal.
+void BM_JxNestedLocalLoopsToJxc(benchmark::State& state) {
+  source_to_jxc(state, generate_nested_local_loops(state.range(0)));
+}
+BENCHMARK(BM_JxNestedLocalLoopsToJxc)->Arg(5)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
+
+// n loops whose bodies can end at once through a present without else, each body doubled.
+void BM_JxPresentRestartLoopsToJxc(benchmark::State& state) {
+  source_to_jxc(state, generate_present_restart_loops(state.range(0)));
+}
+BENCHMARK(BM_JxPresentRestartLoopsToJxc)->Arg(100)->Arg(200)->Arg(400)->Unit(benchmark::kMillisecond);
 
 // A flat parallel of n branches, each over an input and an output of its own.
 void BM_JxDistinctParallelToJxc(benchmark::State& state) {
@@ -248,33 +324,8 @@ BENCHMARK(BM_JxRunGroupsToJxc)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMi
 void BM_JxValuedRunsToJxc(benchmark::State& state) { source_to_jxc(state, generate_valued_runs(state.range(0))); }
 BENCHMARK(BM_JxValuedRunsToJxc)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
 
-// Every module of text from source to compiled-module text, as build_example takes them:
-// every one compiled, then every one finalised, then every one written; bytes counts the
-// texts written.
-void modules_to_jxc(benchmark::State& state, const std::string& text) {
-  size_t bytes = 0;
-  for (auto _ : state) {
-    if (!read_source(state, text)) break;
-    const auto& modules = *Compilation::ModTable->table;
-    // A module run by another is compiled with it.
-    for (const auto& entry : modules)
-      if (entry.second->getSet() == nullptr) entry.second->compile();
-    for (const auto& entry : modules) entry.second->finalize(0);
-    bytes = 0;
-    for (const auto& entry : modules) {
-      std::ostringstream out;
-      entry.second->JXC_put(out, 0, 0, 0);
-      bytes += out.str().size();
-    }
-    benchmark::DoNotOptimize(bytes);
-    state.PauseTiming();
-    drop_modules(Compilation::ModTable);
-    state.ResumeTiming();
-  }
-  state.SetItemsProcessed(state.iterations() * state.range(0));
-  state.counters["bytes"] = static_cast<double>(bytes);
-  count_peak(state);
-}
+// Every module of text from source to compiled-module text, as build_example takes them.
+void modules_to_jxc(benchmark::State& state, const std::string& text) { builds(state, text, ""); }
 
 // n one-line modules. What a module costs before it makes its first node (its manager and
 // tables, the compile's thread) counts n times.
@@ -303,4 +354,27 @@ BENCHMARK(BM_JxOutputsToJxc)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisec
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// The growth check's shapes. Known to grow faster than their size: runs, nested parallels and
+// the chain of runs (the README's figures). Loops nested in local scopes are checked shallow,
+// where the occurrence of every local in scope that each pause opens weighs little, and where a
+// doubling at every level would still end.
+int main(int argc, char** argv) {
+  auto source = [](std::string (*generate)(long)) { return [generate](long n) { build_once(generate(n)); }; };
+  return growth_or_benchmarks(
+      argc, argv,
+      {{"BM_JxStatementsToJxc", 4000, 1, [](long n) { build_once(generate_statements(n)); }},
+       {"BM_JxSequenceToJxc", 4000, 1, [](long n) { build_once(generate_statements(n, true)); }},
+       {"BM_JxWaitToJxc", 2500, 1, source(generate_wait)},
+       {"BM_JxNestedLocalLoopsToJxc", 6, 1, source(generate_nested_local_loops)},
+       {"BM_JxPresentRestartLoopsToJxc", 100, 1, source(generate_present_restart_loops)},
+       {"BM_JxDistinctParallelToJxc", 1000, 1, source(generate_distinct_parallel)},
+       {"BM_JxRunsToJxc", 100, 2, [](long n) { build_once(generate_runs(n, Runs::in_sequence)); }},
+       {"BM_JxRunsWithPausesToJxc", 100, 2, [](long n) { build_once(generate_runs(n, Runs::with_pauses)); }},
+       {"BM_JxRunGroupsToJxc", 50, 2, [](long n) { build_once(generate_runs(n, Runs::in_groups)); }},
+       {"BM_JxValuedRunsToJxc", 50, 2, source(generate_valued_runs)},
+       {"BM_JxModulesToJxc", 500, 1, [](long n) { build_once(generate_modules(n), ""); }},
+       {"BM_JxNestedParallelsToJxc", 50, 2, source(generate_nested_parallels)},
+       {"BM_JxRunChainToJxc", 20, 3, [](long n) { build_once(generate_run_chain(n), ""); }},
+       {"BM_JxInputsToJxc", 10000, 1, [](long n) { build_once(generate_interface(n, true)); }},
+       {"BM_JxOutputsToJxc", 10000, 1, [](long n) { build_once(generate_interface(n, false)); }}});
+}

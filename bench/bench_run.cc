@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "compilation.h"
+#include "growth.h"
 #include "module.h"
 #include "module_and_files.h"
 #include "module_signal.h"
@@ -25,29 +26,48 @@ Module* callee(const std::string& name) {
   return k;
 }
 
-// n Runs in sequence, all reading I; each drives its own output O<r>, or all drive O
-// (shared: every instance ORs into the one equation of O).
+// A caller of n Runs in sequence, all reading I; each drives its own output O<r>, or all drive
+// O (shared: every instance ORs into the one equation of O). The callee is entered in the
+// module table under a name of its own.
+Module* caller(int n, bool shared, const std::string& called) {
+  Module* m = new Module("Caller");
+  Signal* i = add_input(m, "I");
+  Signal* o = add_output(m, "O");
+  int counter = 0;
+  Sn* body = new Sn(m->generateName("Sn", counter), m);
+  for (int r = 0; r < n; ++r) {
+    Signal* out = shared ? o : add_output(m, "O" + std::to_string(r));
+    ::Run::Renamings renamings{{"A", i}, {"B", out}};
+    ::Run* run = new ::Run(m->generateName("R", counter), m, called);
+    run->setRenamingTable(&renamings);
+    body->append(run);
+  }
+  m->addBodyStatement(body);
+  return m;
+}
+
+int round_number = 0;
+
+// One compile of a caller of n runs (the growth check).
+void compileOnce(long n, bool shared) {
+  std::string called = "Callee" + std::to_string(round_number++);
+  Module* k = callee(called);
+  Compilation::ModTable->add(k);
+  Module* m = caller(static_cast<int>(n), shared, called);
+  m->compile();
+  Compilation::ModTable->table->erase(called);
+  delete m;
+  delete k;
+}
+
 void runInstances(benchmark::State& state, bool shared) {
   const int n = static_cast<int>(state.range(0));
-  int round = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    std::string called = "Callee" + std::to_string(round++);
+    std::string called = "Callee" + std::to_string(round_number++);
     Module* k = callee(called);
     Compilation::ModTable->add(k);
-    Module* m = new Module("Caller");
-    Signal* i = add_input(m, "I");
-    Signal* o = add_output(m, "O");
-    int counter = 0;
-    Sn* body = new Sn(m->generateName("Sn", counter), m);
-    for (int r = 0; r < n; ++r) {
-      Signal* out = shared ? o : add_output(m, "O" + std::to_string(r));
-      ::Run::Renamings renamings{{"A", i}, {"B", out}};
-      ::Run* run = new ::Run(m->generateName("R", counter), m, called);
-      run->setRenamingTable(&renamings);
-      body->append(run);
-    }
-    m->addBodyStatement(body);
+    Module* m = caller(n, shared, called);
     state.ResumeTiming();
     m->compile();
     benchmark::DoNotOptimize(m->getBddWood());
@@ -71,4 +91,9 @@ BENCHMARK(BM_RunInstancesSharedOutputCompile)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// Runs compile in more than linear time (the README's figures): the growth check expects it.
+int main(int argc, char** argv) {
+  return growth_or_benchmarks(argc, argv,
+                              {{"BM_RunInstancesCompile", 250, 2, [](long n) { compileOnce(n, false); }},
+                               {"BM_RunInstancesSharedOutputCompile", 250, 2, [](long n) { compileOnce(n, true); }}});
+}

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "growth.h"
 #include "module.h"
 #include "module_signal.h"
 #include "statement_control.h"
@@ -78,6 +79,15 @@ Built parallel(int n) {
   return {m, body};
 }
 
+// One compile and finalisation of make(n) (the growth check).
+void compileAndFinalizeOnce(Built (*make)(int), long n) {
+  Built b = make(static_cast<int>(n));
+  b.m->addBodyStatement(b.body);
+  b.m->compile();
+  b.m->finalize(0);
+  delete b.m;
+}
+
 void compileAndFinalize(benchmark::State& state, Built (*make)(int)) {
   int n = static_cast<int>(state.range(0));
   double finalising = 0;  // seconds, summed over the iterations
@@ -119,4 +129,10 @@ BENCHMARK(BM_ParallelCompile)->Arg(100)->Arg(250)->Arg(500)->Arg(1000)->Unit(ben
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  auto shape = [](Built (*make)(int)) { return [make](long n) { compileAndFinalizeOnce(make, n); }; };
+  return growth_or_benchmarks(argc, argv,
+                              {{"BM_SequenceCompile", 4000, 1, shape(sequenceOfOneInstant)},
+                               {"BM_SequenceOfInstantsCompile", 4000, 1, shape(sequenceOfInstants)},
+                               {"BM_ParallelCompile", 500, 1, shape(parallel)}});
+}

@@ -644,7 +644,7 @@ DependanceCycle cycle_of(Bddexpressionwood* w, const std::string& module, const 
     c.on.push_back(w->Name_var_by_index(id));
     Bddexpression* e = w->slot(id);
     if (e == nullptr) continue;
-    c.equations += e->debug_in_string() + "\n";
+    if (Bddexpressionwood::cycle_equations) c.equations += e->debug_in_string() + "\n";
     for (long d : e->vars_dependance)
       if (on_set.count(d) == 0) read.insert(d);
   }
@@ -658,7 +658,7 @@ void note_self_dependance(Bddexpressionwood* w, long v) {
   DependanceCycle c;
   c.on.push_back(w->Name_var_by_index(v));
   if (Bddexpression* x = w->slot(v)) {
-    c.equations = x->debug_in_string() + "\n";
+    if (Bddexpressionwood::cycle_equations) c.equations = x->debug_in_string() + "\n";
     for (long d : x->vars_dependance)
       if (d != v) c.read.push_back(w->Name_var_by_index(d));
   }
@@ -742,10 +742,11 @@ std::string EquationTable::computeDependence(std::list<long>& path) {
     if (on_path[d] > 0) {
       std::string text;
       for (long v : path) {
-        if (Bddexpression* e = w->slot(v))
+        Bddexpression* e = w->slot(v);
+        if (e != nullptr && Bddexpressionwood::cycle_equations)
           text += e->debug_in_string() + "\n\n";
         else
-          text += w->Name_var_by_index(v) + " = -\n\n";
+          text += w->Name_var_by_index(v) + (e != nullptr ? "\n\n" : " = -\n\n");
       }
       g_exit(1, text + "\n");
     }

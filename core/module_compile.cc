@@ -1,11 +1,15 @@
 // Compile pipeline of a module: compile environment, body compilation, ordering,
 // cleaning passes and finalisation.
+#include <cstdint>
 #include <iostream>
 #include <list>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "Bddexpression.h"
 #include "Stringpp.h"
@@ -261,14 +265,34 @@ void status_from_value(Bddexpressionwood* w, Signal* s, long sid, long vid) {
            s->computeValueType());
 }
 
+// Whether f is true for some values of its variables, those of zero false: a walk of its nodes,
+// each with the parity of the complement edges above it, that makes no node.
+bool true_somewhere(const bdd& f, const std::unordered_set<long>& zero) {
+  std::unordered_set<uintptr_t> seen;  // a node's address, its low bit the parity
+  std::vector<std::pair<const bdd_node*, int>> stack{{f.node(), f.link_type()}};
+  while (!stack.empty()) {
+    auto [n, link] = stack.back();
+    stack.pop_back();
+    if (n->var_index() < 0) {
+      if (link == 1) return true;
+      continue;
+    }
+    if (!seen.insert(reinterpret_cast<uintptr_t>(n) | (link == 1 ? 0 : 1)).second) continue;
+    stack.emplace_back(n->else_node(), link * n->else_link_type());
+    if (zero.count(n->var_index()) == 0) stack.emplace_back(n->then_node(), link);
+  }
+  return false;
+}
+
 // Whether f is false in every reaction once every signal occurrence it reads that nothing
 // emits (through the chains of occurrences, the runs' outputs renamed onto it, the masks of
 // a strong abort) is replaced by false; statement wires and registers are taken as they are.
-// memo: 1 false, 0 not, -1 being asked (a cycle: not false).
+// memo: 1 false, 0 not, -1 being asked (a cycle: not false). One walk of f's nodes for all
+// the silent occurrences at once.
 bool always_false(Bddexpressionwood* w, const bdd& f, std::map<long, int>& memo) {
   if (!bdd_initialised(f)) return false;
   if (w->Bdd_is_tautology(f, 0) != 0) return true;
-  bdd g = f;
+  std::unordered_set<long> silent;
   for (long v : f.node()->var_index_dep()) {
     Bddexpression* e = w->slot(v);
     if (e == nullptr) continue;
@@ -278,9 +302,9 @@ bool always_false(Bddexpressionwood* w, const bdd& f, std::map<long, int>& memo)
       continue;
     auto [it, fresh] = memo.emplace(v, -1);
     if (fresh) it->second = always_false(w, e->bdd_exp, memo) ? 1 : 0;
-    if (it->second == 1) g = w->Bdd_compose(g, w->Bdd_var_by_index(v), w->Bdd_zero());
+    if (it->second == 1) silent.insert(v);
   }
-  return w->Bdd_is_tautology(g, 0) != 0;
+  return !true_somewhere(f, silent);
 }
 
 // Each occurrence of an output or a local with one rail only gets the other from it. An

@@ -153,8 +153,9 @@ void Present::createEquations(Module* m, EquationTable* t) {
 }
 
 bool Present::reincarnate() {
-  if (then_branch->reincarnate()) return true;
-  return else_branch != nullptr && else_branch->reincarnate();
+  // Without else, the statement ends at once where the condition is not true.
+  if (else_branch == nullptr || then_branch->reincarnate()) return true;
+  return else_branch->reincarnate();
 }
 
 Statement* Present::duplicate(Module* m, EquationTable* t) {
@@ -195,6 +196,19 @@ bool never_at_once(Statement* s) {
     return q->else_branch != nullptr && never_at_once(q->then_branch) && never_at_once(q->else_branch);
   if (auto* q = dynamic_cast<Local*>(s)) return never_at_once(q->body);
   if (auto* q = dynamic_cast<Preemption*>(s)) return never_at_once(q->body);
+  return false;
+}
+
+// Whether s never terminates, from its kind and its children's (false where that is not
+// known: an abort, a run, an automaton may end).
+bool never_ends(Statement* s) {
+  if (dynamic_cast<Halt*>(s) || dynamic_cast<Loop*>(s)) return true;
+  if (auto* q = dynamic_cast<Sequence*>(s)) return never_ends(q->first) || never_ends(q->second);
+  if (auto* q = dynamic_cast<Parallel*>(s)) return never_ends(q->left) || never_ends(q->right);
+  if (auto* q = dynamic_cast<NaryStatement*>(s)) return std::any_of(q->children.begin(), q->children.end(), never_ends);
+  if (auto* q = dynamic_cast<Present*>(s))
+    return q->else_branch != nullptr && never_ends(q->then_branch) && never_ends(q->else_branch);
+  if (auto* q = dynamic_cast<Local*>(s)) return q->body != nullptr && never_ends(q->body);
   return false;
 }
 
@@ -265,8 +279,9 @@ Loop::Loop(const std::string& n, Module* m, Statement* b) : Statement(n, m), bod
 
 void Loop::compile(Module* m, EquationTable* t) {
   // A body that can end in the instant it starts, or that scopes pure signals, is doubled: the
-  // loop runs its two copies in turn, so two incarnations never share one copy.
-  if (body->reincarnate() || scopes_signals(body, m)) {
+  // loop runs its two copies in turn, so two incarnations never share one copy. A body that
+  // never ends is never restarted: doubled, the loops nested in it would double at every level.
+  if (!never_ends(body) && (body->reincarnate() || scopes_signals(body, m))) {
     std::string double_name = "S_" + std::to_string(Module::SequenceNumber++);
     Statement* copy = body->duplicate(m, t);
     body = new Sequence(double_name, m, body, copy);

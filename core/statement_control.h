@@ -105,7 +105,7 @@ class Present : public Statement {
 
   void createEquations(Module* m, EquationTable* t) override;
   void compile(Module* m, EquationTable* t) override;
-  // The then branch's or the else branch's answer.
+  // The then branch's or the else branch's answer; true without else branch.
   bool reincarnate() override;
   Statement* duplicate(Module* m, EquationTable* t) override;
 
@@ -115,8 +115,9 @@ class Present : public Statement {
 };
 
 // Restarts its body in the instant it terminates; never terminates itself. A body that
-// can restart in the instant it terminates is replaced, at compile time, by a Sequence
-// "S_" + Module::SequenceNumber of the body and its copy.
+// can restart in the instant it terminates, or that scopes pure signals, is replaced at
+// compile time by a Sequence "S_" + Module::SequenceNumber of the body and its copy, unless
+// it never terminates.
 class Loop : public Statement {
  public:
   Loop(const std::string& name, Module* module, Statement* body);

@@ -428,6 +428,10 @@ class Bddexpressionwood {
   // Called with the wood and the variable, when set, before a variable that reads itself once
   // its wires are inlined ends the process.
   static void (*self_dependance_seen)(Bddexpressionwood* w, long v);
+  // Whether the reports of a dependance cycle write the equations on it (true, the default:
+  // a fatal end shows them); false, they name its variables only, which is quick however
+  // large its equations are.
+  static bool cycle_equations;
   void stat_early_dep(std::ostream& os, long v);
   void internal_stat_early_dep(std::ostream& os, long v, int depth, std::list<long>* seen);
 

@@ -318,6 +318,7 @@ bool Bddexpressionwood::reader_is_abstract(long id) const {
 }
 
 void (*Bddexpressionwood::self_dependance_seen)(Bddexpressionwood*, long) = nullptr;
+bool Bddexpressionwood::cycle_equations = true;
 
 bool Bddexpressionwood::useless_local(long v) {
   bool settled = !unsettled.empty();
@@ -331,8 +332,7 @@ bool Bddexpressionwood::useless_local(long v) {
     if (self_dependance_seen != nullptr) self_dependance_seen(this, v);
     std::ostringstream text;
     text << "ERROR: detected self-dependance about variable : " << v << " !!!\n";
-    text << "in associated wood:\n";
-    text << *this << "\n";
+    if (cycle_equations) text << "in associated wood:\n" << *this << "\n";
     g_exit(1, text.str());
   }
   std::set<long> deps = e->vars_dependance;

@@ -117,10 +117,48 @@ std::ostream& operator<<(std::ostream& os, const Bddexpression& e) {
   return os;
 }
 
+namespace {
+
+// The nodes of a right side too large for a sum of products, as "#1 with #1 = a ? #2 : !#3,
+// ...", numbered from the root down; at most kListedNodes of them.
+const long kListedNodes = 1000;
+
+std::string node_list(bddpp_manager* m, const bdd& f) {
+  std::map<const bdd_node*, long> number;
+  std::vector<const bdd_node*> order;
+  auto name = [&](const bdd_node* n, int link) -> std::string {
+    if (n->var_index() < 0) return link == -1 ? "0" : "1";
+    std::string sign = link == -1 ? "!" : "";
+    auto [it, fresh] = number.emplace(n, static_cast<long>(order.size()) + 1);
+    if (fresh) order.push_back(n);
+    return sign + "#" + std::to_string(it->second);
+  };
+  std::string text = name(f.node(), f.link_type());
+  const char* with = " with ";
+  for (size_t k = 0; k < order.size(); ++k) {
+    if (static_cast<long>(k) == kListedNodes) {
+      text += ", ... (the further nodes not listed)";
+      break;
+    }
+    const bdd_node* n = order[k];
+    text += with + ("#" + std::to_string(k + 1)) + " = " + m->Name_var_by_index(n->var_index()) + " ? " +
+            name(n->then_node(), 1) + " : " + name(n->else_node(), n->else_link_type());
+    with = ", ";
+  }
+  return text;
+}
+
+}  // namespace
+
 std::string Bddexpression::debug_in_string() const {
   std::string s = "<" + name + "> ";
   auto out = [&s](const std::string& t) { s += t; };
-  debug_body(*this, out, [&](bddpp_manager* m) { s += m->Print_sop_to_String(" + ", " * ", "!", "", bdd_exp, 1); });
+  debug_body(*this, out, [&](bddpp_manager* m) {
+    if (paths_to_true(bdd_exp, kListedProducts) > kListedProducts)
+      s += node_list(m, bdd_exp);
+    else
+      s += m->Print_sop_to_String(" + ", " * ", "!", "", bdd_exp, 1);
+  });
   if (pw != nullptr)
     s += "  weight: " + unslong2S(static_cast<unsigned long>(w)) +
          " usertype: " + unslong2S(static_cast<unsigned long>(static_cast<long>(usertype)));

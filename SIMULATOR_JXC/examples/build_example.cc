@@ -20,9 +20,9 @@
 // what is wrong and the system's own text, with the reports that the refused step showed
 // before it ended. A dependance cycle is said at the line of its loop or local scope, in the
 // user's signals; with --equations its equations go to dir/<module>.cycle, which the message
-// names (without, the message says how to have them). What the reader accepted but a user
-// should hear of (a state that no "state:" declares) goes to standard error before the rest,
-// one line each, as "<file>:<line>: module <M>: <what>".
+// names (without, the message says how to have them, and the compile makes no text of them).
+// What the reader accepted but a user should hear of (a state that no "state:" declares) goes
+// to standard error before the rest, one line each, as "<file>:<line>: module <M>: <what>".
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "Bddexpression.h"
 #include "compilation.h"
 #include "gen_files.h"
 #include "g_exit.h"
@@ -175,6 +176,7 @@ int main(int argc, char** argv) {
     std::cerr << "usage: build_example [--equations] <source.jx> <dir>\n";
     return 1;
   }
+  Bddexpressionwood::cycle_equations = write_equations;
   const std::string source = argv[argc - 2], dir = argv[argc - 1];
   std::error_code no_status;
   if (std::filesystem::is_directory(source, no_status)) {

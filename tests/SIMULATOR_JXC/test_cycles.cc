@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -135,6 +136,58 @@ TEST(Cycles, RefusedShapesAreSaidAtTheirLoopOrScope) {
       dir.path);
   ASSERT_EQ(built.status, 0) << built.output;
   EXPECT_EQ(jxc_trace(dir.path + "/Par.jxc", {"C=T", "", "C=T", ""}), (Trace{"O=B", "O=T", "O=T", "O=T"}));
+}
+
+// The programs of regress/refused, and the first of them in a weak abort in a loop, are refused
+// as a dependance cycle in one message each, as soon as the compile meets the cycle (timeout
+// is a guard: they took minutes while the compile wrote the cycle's equations as sums of
+// products); with --equations, the equations go to the file the message names, one too large
+// for a sum of products written by its nodes.
+TEST(Cycles, RefusedAsSoonAsMetWithTheirEquationsApart) {
+  if (!have_traces()) GTEST_SKIP() << "no hand-worked traces beside the project";
+  const std::string loop =
+      ": module Top: the body of this loop never ends in the instant it starts, but its end is compiled as reading "
+      "a branch of a parallel that can (`emit P`, `emit O`, a `present` without else and `nothing`), which the "
+      "loop's restart turns into a dependance cycle through ";
+  const std::string rewrite =
+      "; make that branch wait where it would end at once, as `present C {pause} else {pause}` for `present C "
+      "{pause}` beside a branch that waits";
+  ScratchDir dir{"zarim_cycles"};
+  write_file(dir.path + "/aborted.jx",
+             "module Top:\nInput: A, B, C, D, K;\nOutput: O, P, Q, R;\nloop { weak abort { loop { loop { {{present D "
+             "{emit P >> emit O >> {present A {wait C}}} else {emit O}} >> {{present B {nothing || wait C}} || {emit O "
+             ">> {emit Q >> pause >> emit O} >> sustain Q until D} || {emit R >> pause}}} } } } when K }\nend\n");
+  const struct {
+    std::string source, said;
+    bool nodes;  // an equation on the cycle written by its nodes
+  } programs[] = {
+      {regress_dir() + "refused/cycle_slow.jx", ":5" + loop + "A, B and D" + rewrite, false},
+      {regress_dir() + "refused/cycle_slow_data.jx", ":22" + loop + "B and D" + rewrite, false},
+      {dir.path + "/aborted.jx", ": module Top: a dependance cycle through A, B, C, D and K", true},
+  };
+  for (const auto& p : programs) {
+    for (const std::string option : {"", "--equations "}) {
+      SCOPED_TRACE(p.source + " " + option);
+      const std::string cmd = "timeout 10 '" + std::string(ZARIM_BUILD_EXAMPLE) + "' " + option + "'" + p.source +
+                              "' '" + dir.path + "' >/dev/null 2>'" + dir.path + "/errors'";
+      const int status = std::system(cmd.c_str());
+      ASSERT_TRUE(WIFEXITED(status));
+      EXPECT_EQ(WEXITSTATUS(status), 1);
+      const std::string file = dir.path + "/Top.cycle";
+      EXPECT_EQ(read_file(dir.path + "/errors"),
+                p.source + p.said + " (ERROR in Module `Top': detecting variables in a dependance cycle; " +
+                    (option.empty() ? "build_example --equations writes its equations to " : "its equations are in ") +
+                    file + ")\n");
+      EXPECT_FALSE(file_exists(dir.path + "/Top.jxc"));
+      EXPECT_EQ(file_exists(file), !option.empty());
+      if (option.empty()) continue;
+      const std::string equations = read_file(file);
+      std::remove(file.c_str());
+      EXPECT_EQ(equations.rfind("variables on the cycle:\n _s_", 0), 0u);
+      EXPECT_EQ(equations.find(" = #1 with #1 = ") != std::string::npos, p.nodes);
+      EXPECT_LT(equations.size(), 1000000u);
+    }
+  }
 }
 
 }  // namespace

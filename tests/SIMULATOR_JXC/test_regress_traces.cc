@@ -35,7 +35,6 @@ const std::set<std::string> kKnownFailing = {
     "open/p90_state_entered_in_kill_instant",
     "open/p90_state_module_survives_kill",
     "open/p90_state_module_survives_strong_kill",
-    "open/s1_present_restart_in_loop",
 };
 
 const std::string kRegress = folder_of(__FILE__) + "../../../shared/regress";

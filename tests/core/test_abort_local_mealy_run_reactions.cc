@@ -222,6 +222,21 @@ TEST_F(LocalReactions, DoubledLoopBodyKeepsBothIncarnationsOfTheScope) {
             (Trace{"O=B P=B", "O=T P=B", "O=T P=B", "O=T P=B", "O=T P=B"}));
 }
 
+TEST_F(LocalReactions, ScopesNestedInLoopsDoubleOnlyTheBodyThatEnds) {
+  // loop { local S { emit S >> present S emit O >> pause >> loop { local T { emit T >>
+  // present T emit P >> pause } } } }: the outer body never ends, so nothing restarts it and
+  // it is not doubled; the inner one ends after its pause and restarts, and is.
+  Signal* t = h.local("T");
+  std::list<Signal*> inner_scoped{t};
+  Statement* inner = b.local(&inner_scoped, b.seq(b.emit(t), b.present(t, b.emit(p)), b.pause()));
+  Statement* outer = b.local(&scoped, b.seq(b.emit(s), b.present(s, b.emit(o)), b.seq(b.pause(), b.loop(inner))));
+  h.build(b.loop(outer));
+  EXPECT_EQ(h.run({"", "", "", ""}), (Trace{"O=T P=B", "O=B P=T", "O=B P=T", "O=B P=T"}));
+  SignalManager* sm = h.module()->getSignalManager();
+  EXPECT_EQ(sm->getSignalRefByName("SET" + outer->getName() + "_bis"), nullptr);
+  EXPECT_NE(sm->getSignalRefByName("SET" + inner->getName() + "_bis"), nullptr);
+}
+
 // ----- Mealy machines -----
 
 TEST(MealyReactions, MachineTogglesARegister) {

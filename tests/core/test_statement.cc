@@ -289,7 +289,7 @@ TEST_F(StatementTest, ReincarnateFollowsTheChildren) {
       {new Pn("Pn", &m, {pause(), pause()}), false},
       {new Present("Pr", &m, i, pause(), nothing()), true},
       {new Present("Pr", &m, i, pause(), pause()), false},
-      {new Present("Pr", &m, i, pause()), false},
+      {new Present("Pr", &m, i, pause()), true},  // ends at once where I is not true
       {new Present("Pr", &m, i, nothing()), true},
       {new Loop("L", &m, pause()), false},
       {new Loop("L", &m, nothing()), true},
@@ -398,18 +398,20 @@ TEST_F(StatementTest, LoopDoublesABodyThatCanRestartAtOnce) {
 }
 
 TEST(StatementReactions, NestedDoubledLoopsGetDistinctCopies) {
-  // loop { loop { weak abort { pause >> emit O } when I } }: the outer doubling copies
-  // the inner abort before the inner loop doubles it; both copies of A were "A_bis".
-  // The second copy made is A_bis2, the copy of the outer copy A_bis_bis. The inner loop
-  // never ends, so it behaves as a single doubled loop: O from R2 on, whatever I.
+  // loop { weak abort { loop { weak abort { pause >> emit O } when I } } when J }: the outer
+  // doubling copies the inner abort before the inner loop doubles it; both copies of A were
+  // "A_bis". The second copy made is A_bis2, the copy of the outer copy A_bis_bis. Without J
+  // the outer abort never ends, so it behaves as a single doubled loop: O from R2 on,
+  // whatever I.
   int saved = Module::SequenceNumber;
   Module::SequenceNumber = 0;
   ReactionHarness h;
   Module* m = h.module();
   Signal* i = h.input("I");
   Signal* o = h.output("O");
+  Signal* j = h.input("J");
   Statement* body = new Abort("A", m, i, new Sequence("Q", m, new Pause("PS", m), new Emit("E", m, o)));
-  h.build(new Loop("L1", m, new Loop("L2", m, body)));
+  h.build(new Loop("L1", m, new Abort("B", m, j, new Loop("L2", m, body))));
   EXPECT_EQ(h.run({"", "I=T", "I=T", "", "I=T", ""}), (Trace{"O=B", "O=T", "O=T", "O=T", "O=T", "O=T"}));
   SignalManager* sm = m->getSignalManager();
   for (const char* n : {"SETA_bis", "SETA_bis2", "SETA_bis_bis", "SETPS_bis2", "SETL2_bis", "SETS_0", "SETS_1",

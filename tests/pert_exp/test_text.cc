@@ -50,6 +50,16 @@ TEST(Text, DebugForms) {
   Bddexpression loose;
   loose.exp_def = "G";
   EXPECT_EQ(loose.debug_in_string(), "<> - = G()");
+  // Past 100 products a right side is written as its nodes: the parity of 8 variables has 128
+  // products but 8 nodes, node k the parity of pk-1 to p7, of one polarity or the other.
+  bdd parity = s.w->Bdd_zero();
+  for (int i = 0; i < 8; ++i) parity = s.w->Bdd_xor(parity, s.v("p" + std::to_string(i)));
+  std::string nodes;
+  for (int i = 1; i < 8; ++i)
+    nodes += ", #" + std::to_string(i) + " = p" + std::to_string(i - 1) + " ? #" + std::to_string(i + 1) + " : !#" +
+             std::to_string(i + 1);
+  EXPECT_EQ(s.eq("par", parity)->debug_in_string(),
+            "<par> par = !#1 with" + nodes.substr(1) + ", #8 = p7 ? 1 : 0  weight: 1 usertype: 0");
   std::ostringstream lustre;
   bdd f = s.w->Bdd_and(s.v("a"), s.w->Bdd_not(s.v("b")));
   s.eq("z", f)->put_lustre_compatibilite(lustre, 1);
