@@ -163,16 +163,17 @@ struct AutomatonCompile {
   Module* m;
   EquationTable* T;
   Bddexpressionwood* W;
-  bdd S, Rn, notS, fire, term;
+  bdd S, R, notS, fire, term;
   int k;
   std::vector<bdd> cur, nxt, zero, one, guard, strongOut, weakOut;
   std::vector<int> src, tgt;
 
-  // The statement's own Set and Reset (the module's at the root) start and kill it.
+  // The statement's own Set and Reset (the module's at the root) start and kill it; a kill
+  // wins over a start in the same instant, as for every other statement.
   AutomatonCompile(Automaton& automaton, Module* module, EquationTable* table, int bits)
       : a(automaton), m(module), T(table), W(table->getBddexpressionWood()), S(isTrue(a.getSet(), m, W)),
-        Rn(W->Bdd_and(isTrue(a.getReset(), m, W), W->Bdd_not(S))), k(bits), cur(bits), nxt(bits),
-        zero(bits, W->Bdd_zero()), one(bits, W->Bdd_zero()) {}
+        R(isTrue(a.getReset(), m, W)), k(bits), cur(bits), nxt(bits), zero(bits, W->Bdd_zero()),
+        one(bits, W->Bdd_zero()) {}
 
   bdd in(int code, std::vector<bdd>& regs) { return W->my_bdd_manager()->Minterm(code, k, regs.data()); }
   bdd inCurrent(int code) { return in(code, cur); }
@@ -194,12 +195,12 @@ struct AutomatonCompile {
   }
 
   // States that run a module: started on entry, killed when a strong or weak transition
-  // leaves, outputs preempted by the strong ones.
+  // leaves or the automaton is killed, outputs preempted by the strong ones.
   void compileRuns() {
     for (auto& entry : *a.state_table) {
       State* s = entry.second;
       if (s->run == nullptr) continue;
-      bdd strong = W->Bdd_zero(), weak = W->Bdd_zero(), leave = W->Bdd_zero();
+      bdd strong = W->Bdd_zero(), weak = W->Bdd_zero(), leave = R;
       size_t j = 0;
       for (Transition* t : *a.transition_list) {
         bdd g = guard[j];
@@ -275,7 +276,8 @@ struct AutomatonCompile {
     }
   }
 
-  // A state no transition leaves stays; Reset clears every bit; a final state sets them all.
+  // A state no transition leaves stays; Reset clears every bit, also where a start transition
+  // fires; a final state sets them all.
   void holdResetAndFinal() {
     for (auto& entry : *a.state_table) {
       bdd here = inCurrent(entry.second->code);
@@ -283,8 +285,8 @@ struct AutomatonCompile {
       load(entry.second->code, stay);
     }
     for (int i = 0; i < k; ++i) {
-      zero[i] = W->Bdd_or(zero[i], Rn);
-      one[i] = W->Bdd_and(one[i], W->Bdd_not(Rn));
+      zero[i] = W->Bdd_or(zero[i], R);
+      one[i] = W->Bdd_and(one[i], W->Bdd_not(R));
     }
     for (auto& entry : *a.state_table) {
       if (!entry.second->final) continue;

@@ -28,13 +28,8 @@ namespace {
 // failing; one that passes says so in the log and should leave the list.
 const std::set<std::string> kKnownFailing = {
     "open/d5_self_transition_restarts_state_module",
-    "open/k1_aut_restart_killed",
-    "open/k2_aut_restart_killed_copy",
     "open/m1_copy_turns_in_parallel",
     "open/m1_inactive_mealy_clash",
-    "open/p90_state_entered_in_kill_instant",
-    "open/p90_state_module_survives_kill",
-    "open/p90_state_module_survives_strong_kill",
     "open/s1_present_restart_in_loop",
     "open/v1_callee_reads_own_value",
     "open/v2_killed_run_value",
