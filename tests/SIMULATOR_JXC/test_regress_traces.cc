@@ -27,7 +27,6 @@ namespace {
 // Traces the tree gets wrong today: each is run, and its differences skip it instead of
 // failing; one that passes says so in the log and should leave the list.
 const std::set<std::string> kKnownFailing = {
-    "open/d5_self_transition_restarts_state_module",
     "open/m1_copy_turns_in_parallel",
     "open/m1_inactive_mealy_clash",
     "open/s1_present_restart_in_loop",
