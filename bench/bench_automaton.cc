@@ -1,13 +1,17 @@
 // Compiling an explicit automaton of n states in a ring (state i moves to i + 1 on I, the
-// last back to the first; every state emits O), alone and with the finalisation.
+// last back to the first; every state emits O), alone and with the finalisation; and a ring
+// of n states that each run a module and re-enter themselves, from source to .jxc text.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <sstream>
 #include <string>
 
 #include "growth.h"
 #include "module.h"
 #include "module_signal.h"
+#include "parse_jx.h"
+#include "reader_tables.h"
 #include "statement_automaton.h"
 
 namespace {
@@ -65,6 +69,45 @@ BENCHMARK(BM_AutomatonRingCompile)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Un
 
 void BM_AutomatonRingCompileAndFinalize(benchmark::State& state) { run(state, true); }
 BENCHMARK(BM_AutomatonRingCompileAndFinalize)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// State k runs Steps, moves to k + 1 on I and re-enters itself on J (weak): each such state
+// compiles its module twice. bytes is the size of the .jxc text.
+std::string reentered_ring(int n) {
+  std::ostringstream os;
+  os << "module Steps: Input: T; Output: A, B; emit A >> wait T >> emit B >> halt end\n"
+     << "module big: Input: I, J, T; Output: A, B;\nautomaton\n";
+  for (int k = 0; k < n; ++k) os << "state: s" << k << " run Steps;\n";
+  os << "transition:\ninitial -> s0;\n";
+  for (int k = 0; k < n; ++k)
+    os << "s" << k << " [I] -> s" << (k + 1) % n << ";\ns" << k << " [J and not I] weak-> s" << k << ";\n";
+  os << "end\n";
+  return os.str();
+}
+
+void BM_AutomatonReenteredStatesToJxc(benchmark::State& state) {
+  const std::string text = reentered_ring(static_cast<int>(state.range(0)));
+  size_t bytes = 0;
+  for (auto _ : state) {
+    std::istringstream in(text);
+    std::string report;
+    if (jx_read_source(in, report) != 0) {
+      state.SkipWithError(report.c_str());
+      break;
+    }
+    Module* m = Compilation::ModTable->get("big");
+    m->compile();
+    m->finalize(0);
+    std::ostringstream out;
+    m->JXC_put(out, 0, 0, 0);
+    bytes = out.str().size();
+    state.PauseTiming();
+    drop_modules(Compilation::ModTable);
+    state.ResumeTiming();
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+// The compile runs in a thread of its own: its real time is the measure.
+BENCHMARK(BM_AutomatonReenteredStatesToJxc)->Arg(25)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

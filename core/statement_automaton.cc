@@ -3,6 +3,8 @@
 #include <stdlib.h>
 
 #include <iostream>
+#include <memory>
+#include <set>
 
 #include "Bddexpression.h"
 #include "compilation.h"
@@ -187,24 +189,87 @@ Statement* Automaton::duplicate(Module* m, EquationTable* t) {
 
 namespace {
 
+// The states and transitions an automaton compiles to. A state that runs a module and that a
+// strong or weak transition re-enters from itself has a twin, which runs a copy of the module
+// and is left and entered as the state is: each such transition goes from the state to its twin
+// and back, so that in the instant it fires the old incarnation of the module is killed and a
+// new one starts in the other copy, as a loop restarts its body. Other states compile alone.
+struct Layout {
+  std::vector<State*> states;  // the state table's in name order, then the twins
+  size_t originals = 0;        // how many of them are the state table's
+  std::list<Transition*> transitions;
+  std::vector<std::unique_ptr<State>> twins;
+  std::vector<std::unique_ptr<Transition>> copies;
+  std::map<State*, State*> twin_of;
+
+  Layout(Automaton& a, Module* m, EquationTable* T) {
+    std::set<State*> reentered;
+    for (Transition* t : *a.transition_list)
+      if (!t->initial && t->source != nullptr && t->target == t->source && t->kind != Transition::termination_kind)
+        reentered.insert(t->source);
+    for (auto& entry : *a.state_table) states.push_back(entry.second);
+    originals = states.size();
+    for (auto& entry : *a.state_table) {
+      State* s = entry.second;
+      if (s->run == nullptr || reentered.count(s) == 0) continue;
+      twins.push_back(std::make_unique<State>(*s));
+      twins.back()->run = static_cast<Run*>(s->run->duplicate(m, T));
+      twin_of[s] = twins.back().get();
+      states.push_back(twins.back().get());
+    }
+    for (Transition* t : *a.transition_list) {
+      auto it = t->initial ? twin_of.end() : twin_of.find(t->source);
+      if (it == twin_of.end()) {
+        transitions.push_back(t);
+        continue;
+      }
+      State *s = it->first, *twin = it->second;
+      if (t->target == s && t->kind != Transition::termination_kind) {
+        transitions.push_back(copy(t, s, twin));
+        transitions.push_back(copy(t, twin, s));
+      } else {
+        // The twin is left as the state is; a normal termination back to the state restarts the
+        // copy that ended.
+        transitions.push_back(t);
+        transitions.push_back(copy(t, twin, t->target == s ? twin : t->target));
+      }
+    }
+  }
+
+  State* twinOf(State* s) const {
+    auto it = twin_of.find(s);
+    return it != twin_of.end() ? it->second : nullptr;
+  }
+
+  Transition* copy(Transition* t, State* from, State* to) {
+    copies.push_back(std::make_unique<Transition>(*t));
+    copies.back()->source = from;
+    copies.back()->target = to;
+    return copies.back().get();
+  }
+};
+
 // One compile of an automaton into T's system: the binary encoding under construction (the
 // register bits and, per bit, the conditions under which the next state has the bit 0, zero,
 // or 1, one) and, per transition, its end codes and its guard. The members after the
 // encoding's are the steps of Automaton::compile, called in their order.
 struct AutomatonCompile {
   Automaton& a;
+  Layout& layout;
   Module* m;
   EquationTable* T;
   Bddexpressionwood* W;
-  bdd S, Rn, notS, fire, term;
+  bdd S, R, notS, fire, term;
   int k;
   std::vector<bdd> cur, nxt, zero, one, guard, strongOut, weakOut;
-  std::vector<int> src, tgt;
+  std::vector<int> src, tgt, kind;
+  std::vector<std::vector<size_t>> leaving_code;  // per source code, its transitions in list order
 
-  // The statement's own Set and Reset (the module's at the root) start and kill it.
-  AutomatonCompile(Automaton& automaton, Module* module, EquationTable* table, int bits)
-      : a(automaton), m(module), T(table), W(table->getBddexpressionWood()), S(isTrue(a.getSet(), m, W)),
-        Rn(W->Bdd_and(isTrue(a.getReset(), m, W), W->Bdd_not(S))), k(bits), cur(bits), nxt(bits),
+  // The statement's own Set and Reset (the module's at the root) start and kill it; a kill
+  // wins over a start in the same instant, as for every other statement.
+  AutomatonCompile(Automaton& automaton, Layout& compiled, Module* module, EquationTable* table, int bits)
+      : a(automaton), layout(compiled), m(module), T(table), W(table->getBddexpressionWood()),
+        S(isTrue(a.getSet(), m, W)), R(isTrue(a.getReset(), m, W)), k(bits), cur(bits), nxt(bits),
         zero(bits, W->Bdd_zero()), one(bits, W->Bdd_zero()) {}
 
   bdd in(int code, std::vector<bdd>& regs) { return W->my_bdd_manager()->Minterm(code, k, regs.data()); }
@@ -218,38 +283,51 @@ struct AutomatonCompile {
   }
 
   void readTransitions() {
-    size_t count = a.transition_list->size(), j = 0;
-    src.resize(count), tgt.resize(count), guard.resize(count);
-    for (auto it = a.transition_list->begin(); it != a.transition_list->end(); ++it, ++j) {
+    size_t count = layout.transitions.size(), j = 0;
+    src.resize(count), tgt.resize(count), kind.resize(count), guard.resize(count);
+    leaving_code.resize(static_cast<size_t>(1 << k));
+    for (auto it = layout.transitions.begin(); it != layout.transitions.end(); ++it, ++j) {
       ident_states_transitions(it, k, &src[j], &tgt[j]);
       guard[j] = (*it)->triggerable_bdd(m, W);
+      kind[j] = (*it)->kind;
+      leaving_code[static_cast<size_t>(src[j])].push_back(j);
     }
   }
 
-  // States that run a module: started on entry, killed when a strong or weak transition
-  // leaves, outputs preempted by the strong ones.
+  // Where the strong transitions leave s (its module's outputs are preempted there), and where
+  // its module is killed: a strong or weak transition leaves or the automaton is killed.
+  std::pair<bdd, bdd> leaving(State* s) {
+    bdd strong = W->Bdd_zero(), weak = W->Bdd_zero(), leave = R;
+    for (size_t j : leaving_code[static_cast<size_t>(s->code)]) {
+      bdd g = guard[j];
+      if (kind[j] != Transition::strong_kind && kind[j] != Transition::weak_kind) continue;
+      bdd& side = kind[j] == Transition::strong_kind ? strong : weak;
+      bdd overlap = W->Bdd_and(side, g);
+      if (!W->my_bdd_manager()->Bdd_is_zero_tautologic(overlap))
+        abortCompilation("Error: Multiple behaviors about state:" + quoted(s->name) + " when " +
+                         W->my_bdd_manager()->Print_sop_to_ESTEREL_String(overlap, 1));
+      side = W->Bdd_or(side, g);
+      leave = W->Bdd_or(leave, W->Bdd_and(inCurrent(s->code), g));
+    }
+    return {strong, leave};
+  }
+
+  // States that run a module: started on entry, killed where leaving says, outputs preempted
+  // by the strong transitions. A state and its twin compile their two copies in one fork, so
+  // that the copies' Mealy machines, which take turns, keep false only where neither runs.
   void compileRuns() {
-    for (auto& entry : *a.state_table) {
-      State* s = entry.second;
+    for (size_t i = 0; i < layout.originals; ++i) {
+      State* s = layout.states[i];
       if (s->run == nullptr) continue;
-      bdd strong = W->Bdd_zero(), weak = W->Bdd_zero(), leave = W->Bdd_zero();
-      size_t j = 0;
-      for (Transition* t : *a.transition_list) {
-        bdd g = guard[j];
-        if (src[j++] != s->code || (t->kind != Transition::strong_kind && t->kind != Transition::weak_kind)) continue;
-        bdd& side = t->kind == Transition::strong_kind ? strong : weak;
-        bdd overlap = W->Bdd_and(side, g);
-        if (!W->my_bdd_manager()->Bdd_is_zero_tautologic(overlap))
-          abortCompilation("Error: Multiple behaviors about state:" + quoted(s->name) + " when " +
-                           W->my_bdd_manager()->Print_sop_to_ESTEREL_String(overlap, 1));
-        side = W->Bdd_or(side, g);
-        leave = W->Bdd_or(leave, W->Bdd_and(inCurrent(s->code), g));
-      }
+      std::vector<std::pair<State*, std::pair<bdd, bdd>>> runs{{s, leaving(s)}};
+      if (State* twin = layout.twinOf(s)) runs.emplace_back(twin, leaving(twin));
       ForkCopy D(T->duplicate(m), m);
-      s->run->compile_with_preemption(m, T, strong);
+      for (auto& [state, wires] : runs) state->run->compile_with_preemption(m, T, wires.first);
       T->unify(D.get(), m);
-      defineWire(s->run->getReset(), leave, m, W, Compilation::SWIRE, Compilation::VWIRE);
-      defineWire(s->run->getSet(), W->Bdd_zero(), m, W, Compilation::SWIRE, Compilation::VWIRE);
+      for (auto& [state, wires] : runs) {
+        defineWire(state->run->getReset(), wires.second, m, W, Compilation::SWIRE, Compilation::VWIRE);
+        defineWire(state->run->getSet(), W->Bdd_zero(), m, W, Compilation::SWIRE, Compilation::VWIRE);
+      }
     }
   }
 
@@ -257,7 +335,7 @@ struct AutomatonCompile {
   void leavingGuards() {
     strongOut.assign(static_cast<size_t>(1 << k), W->Bdd_zero()), weakOut = strongOut;
     size_t j = 0;
-    for (Transition* t : *a.transition_list) {
+    for (Transition* t : layout.transitions) {
       size_t c = static_cast<size_t>(src[j]);
       if (t->kind == Transition::strong_kind) strongOut[c] = W->Bdd_or(strongOut[c], guard[j]);
       if (t->kind == Transition::weak_kind) weakOut[c] = W->Bdd_or(weakOut[c], guard[j]);
@@ -270,7 +348,7 @@ struct AutomatonCompile {
   void fireTransitions() {
     fire = W->Bdd_zero(), term = W->Bdd_zero(), notS = W->Bdd_not(S);
     size_t j = 0;
-    for (Transition* t : *a.transition_list) {
+    for (Transition* t : layout.transitions) {
       int from = src[j], to = tgt[j];
       size_t f = static_cast<size_t>(from);
       bdd g = guard[j++], c = W->Bdd_zero(), e = W->Bdd_zero();
@@ -308,20 +386,21 @@ struct AutomatonCompile {
     }
   }
 
-  // A state no transition leaves stays; Reset clears every bit; a final state sets them all.
+  // A state no transition leaves stays; Reset clears every bit, also where a start transition
+  // fires; a final state sets them all.
   void holdResetAndFinal() {
-    for (auto& entry : *a.state_table) {
-      bdd here = inCurrent(entry.second->code);
+    for (State* s : layout.states) {
+      bdd here = inCurrent(s->code);
       bdd stay = W->Bdd_and(W->Bdd_and(W->Bdd_not(W->Bdd_reduce(fire, here)), here), notS);
-      load(entry.second->code, stay);
+      load(s->code, stay);
     }
     for (int i = 0; i < k; ++i) {
-      zero[i] = W->Bdd_or(zero[i], Rn);
-      one[i] = W->Bdd_and(one[i], W->Bdd_not(Rn));
+      zero[i] = W->Bdd_or(zero[i], R);
+      one[i] = W->Bdd_and(one[i], W->Bdd_not(R));
     }
-    for (auto& entry : *a.state_table) {
-      if (!entry.second->final) continue;
-      bdd f = W->Bdd_and(inCurrent(entry.second->code), notS);
+    for (State* s : layout.states) {
+      if (!s->final) continue;
+      bdd f = W->Bdd_and(inCurrent(s->code), notS);
       for (int i = 0; i < k; ++i) {
         one[i] = W->Bdd_or(one[i], f);
         zero[i] = W->Bdd_and(zero[i], W->Bdd_not(f));
@@ -336,8 +415,8 @@ struct AutomatonCompile {
       W->enter(x->getInternalName(), W, x->getBddStatus(m, W), one[i], 0, 0, Compilation::SREG);
       W->enter(x->getInternalName(), W, x->getBddValue(m, W), W->Bdd_not(one[i]), 0, 0, Compilation::VREG);
     }
-    for (auto& entry : *a.state_table)
-      for (Signal* x : entry.second->moore) orStatus(x, in(entry.second->code, nxt), m, W);
+    for (State* s : layout.states)
+      for (Signal* x : s->moore) orStatus(x, in(s->code, nxt), m, W);
     defineWire(a.getRtl(), term, m, W, Compilation::STAT, Compilation::VAL);
   }
 };
@@ -348,11 +427,12 @@ void Automaton::compile(Module* m, EquationTable* T) {
   check_syntax();
   createWires(m, T);
   check_determinism(m, T->getBddexpressionWood());
-  // The states take the codes 1 to n in name order, on k bits.
-  int n = static_cast<int>(state_table->size()), code = 1, k = 1;
-  for (auto& entry : *state_table) entry.second->code = code++;
+  // The states take the codes 1 to n in name order, their twins after them, on k bits.
+  Layout layout(*this, m, T);
+  int n = static_cast<int>(layout.states.size()), code = 1, k = 1;
+  for (State* s : layout.states) s->code = code++;
   while ((1 << k) < n + 2) ++k;
-  AutomatonCompile c(*this, m, T, k);
+  AutomatonCompile c(*this, layout, m, T, k);
   // A second automaton of the module (a copy, say) names its registers after itself.
   std::string suffix = m->getName();
   if (m->getLocalSignal("reg0" + suffix) != nullptr) suffix += "_" + name;

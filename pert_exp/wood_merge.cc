@@ -104,7 +104,6 @@ void Bddexpressionwood::Include_wood_instance(Bddexpressionwood& instance, std::
   if (man == nullptr || instance.man == nullptr) return;
   settle();
   instance.settle();
-  acyclic = false;  // abstract equations come with their readers
   bddpp_manager* im = instance.man;
   update_bdd_vars();
   std::set<long> u = used_variables(instance);
@@ -146,6 +145,9 @@ void Bddexpressionwood::Include_wood_instance(Bddexpressionwood& instance, std::
       enter(e->name + suffix, this, var, f, e->exp_def, e->earliest_date, late, e->usertype);
       continue;
     }
+    // An abstract equation comes with its readers, which the check of each new dependence does
+    // not follow; the others, over new variables, keep a graph known acyclic so.
+    acyclic = false;
     long k = man->Index_var_by_name(var_name);
     std::set<long> deps = renumbered(e->vars_dependance, map);
     // In the same manager the readers come along, in another the kind.

@@ -93,6 +93,37 @@ TEST(MultiModule, RunsInLoopsGiveFalseAsTheModulesAlone) {
                    "B=T D=F Q=T R=F", "B=B D=F Q=B R=F"}));
 }
 
+// A state that re-enters itself restarts its module in that instant, and the new incarnation
+// goes on: Steps starts again (Step1) on Again and Hard, and its Step2 follows the next Tick;
+// Hard, strong, preempts both incarnations' outputs of its instant, while the old one killed
+// by Again still reacts (r9). The Mealy Tog restarted at t = 0 beside the old one at t = 1
+// gives error in r13 only. K kills the automaton and the module its state runs (r11, r16).
+TEST(MultiModule, StateReenteredFromItselfRestartsItsModule) {
+  const std::string source =
+      "module Tog: Output: P, NP;\nMealy Machine\nRegister: t : 0 : tn ;\ntn = not t;\nP = t;\nNP = not t;\nend\n"
+      "module Steps: Input: Tick; Output: Step1, Step2; emit Step1 >> wait Tick >> emit Step2 >> halt end\n"
+      "module A: Input: Go, Again, Hard, Tick; Output: Step1, Step2, Act, Q, NQ;\n"
+      "automaton\nstate: Idle;\nstate: Run run Steps;\nstate: Blink run Tog [Q \\ P, NQ \\ NP];\ntransition:\n"
+      "initial -> Idle;\nIdle [Go] -> Run;\nIdle [Again and not Go] -> Blink;\nRun [Again] / Act weak-> Run;\n"
+      "Run [Hard] / Act -> Run;\nBlink [Again] weak-> Blink;\nend\n"
+      "module Top: Input: Go, Again, Hard, Tick, K; Output: Step1, Step2, Act, Q, NQ;\n"
+      "loop { weak abort { run A } when K >> pause }\nend\n";
+  ScratchDir dir{"zarim_multi"};
+  Built b = build_example(source, dir.path);
+  ASSERT_EQ(b.status, 0) << b.output;
+  const Trace inputs{"",        "Go=T",         "Tick=T",       "Again=T", "Tick=T", "Hard=T",
+                     "Tick=T",  "Hard=T Again=T", "Again=T Tick=T", "K=T Tick=T", "Tick=T", "Again=T",
+                     "Again=T", "",             "K=T",          "",        "Tick=T"};
+  const std::string none = "Step1=B Step2=B Act=B ";
+  EXPECT_EQ(jxc_trace(dir.path + "/Top.jxc", inputs),
+            (Trace{none + "Q=F NQ=F", "Step1=T Step2=B Act=B Q=F NQ=F", "Step1=B Step2=T Act=B Q=F NQ=F",
+                   "Step1=T Step2=B Act=T Q=F NQ=F", "Step1=B Step2=T Act=B Q=F NQ=F",
+                   "Step1=B Step2=B Act=T Q=F NQ=F", "Step1=B Step2=T Act=B Q=F NQ=F",
+                   "Step1=B Step2=B Act=T Q=F NQ=F", "Step1=T Step2=T Act=T Q=F NQ=F",
+                   "Step1=B Step2=T Act=B Q=F NQ=F", none + "Q=F NQ=F", none + "Q=F NQ=T", none + "Q=E NQ=E",
+                   none + "Q=T NQ=F", none + "Q=F NQ=T", none + "Q=F NQ=F", none + "Q=F NQ=F"}));
+}
+
 TEST(MultiModule, RunOfAModuleAlreadyFinalisedIsRefused) {
   SourceHarness src(
       "module Sub: Input: A; Output: B; loop { present A emit B >> pause } end\n"

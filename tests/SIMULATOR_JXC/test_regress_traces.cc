@@ -27,14 +27,8 @@ namespace {
 // Traces the tree gets wrong today: each is run, and its differences skip it instead of
 // failing; one that passes says so in the log and should leave the list.
 const std::set<std::string> kKnownFailing = {
-    "open/d5_self_transition_restarts_state_module",
-    "open/k1_aut_restart_killed",
-    "open/k2_aut_restart_killed_copy",
     "open/m1_copy_turns_in_parallel",
     "open/m1_inactive_mealy_clash",
-    "open/p90_state_entered_in_kill_instant",
-    "open/p90_state_module_survives_kill",
-    "open/p90_state_module_survives_strong_kill",
 };
 
 const std::string kRegress = folder_of(__FILE__) + "../../../shared/regress";

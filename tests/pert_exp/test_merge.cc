@@ -38,6 +38,23 @@ TEST(Merge, IncludeInTheSameManager) {
   EXPECT_EQ(host.exp_number(), 1);
 }
 
+// Equations included over new variables keep a host known to be acyclic exactly so: a later
+// equation that closes a cycle through them (a_1 := h, h := x_1, x_1 := y_1, y_1 := a_1) is
+// seen, which needs their readers known.
+TEST(Merge, IncludeKeepsTheCycleCheckExact) {
+  test_system s;
+  s.eq("x", s.v("y"));
+  s.eq("y", s.v("a"));
+  Bddexpressionwood host(s.m());
+  host.set_common_bdd_manager(1);
+  std::string suffix = "_1";
+  host.Include_wood_instance(*s.w, suffix);
+  new Bddexpression("h", &host, s.v("h"), s.v("x_1"), 0, 0, 0);
+  EXPECT_TRUE(host.known_acyclic());
+  new Bddexpression("a_1", &host, s.v("a_1"), s.v("h"), 0, 0, 0);
+  EXPECT_FALSE(host.known_acyclic());
+}
+
 TEST(Merge, IncludeAbstractEquationInTheSameManager) {
   test_system s;
   long a = s.var("a"), x = s.var("x");
