@@ -163,7 +163,8 @@ TEST(Cycles, RefusedAsSoonAsMetWithTheirEquationsApart) {
   } programs[] = {
       {regress_dir() + "refused/cycle_slow.jx", ":5" + loop + "A, B and D" + rewrite, false},
       {regress_dir() + "refused/cycle_slow_data.jx", ":22" + loop + "B and D" + rewrite, false},
-      {dir.path + "/aborted.jx", ": module Top: a dependance cycle through A, B, C, D and K", true},
+      {dir.path + "/aborted.jx",
+       ":4: module Top: a dependance cycle through a parallel in this loop, and through A, B, C, D and K", true},
   };
   for (const auto& p : programs) {
     for (const std::string option : {"", "--equations "}) {

@@ -591,12 +591,13 @@ TEST(ExampleBuilder, RefusesEachMistakeWithOneMessageNamingWhereAndWhat) {
         "Module `Top': detecting variables in a dependance cycle; build_example --equations writes its equations to ",
         "Top.cycle"},
        "module Top:\nInput: A, B, C;\nOutput: O, P, Q, R;\nloop { {weak abort { pause } when C || loop { {strong "
-       "abort { run M1 [Q \\ P] } when C >> emit O} } } }\nend\n\nmodule M1:\nInput: C;\nOutput: P, Q;\nautomaton\n"
-       "state: S0 run M2 [Q \\ R, C \\ B, C \\ A] / Q ;\nstate: S1 run M2 [Q \\ Q, C \\ B, Q \\ R, C \\ A] / P ;\n"
-       "state: S2 ;\nstate: Fin final ;\ntransition:\ninitial -> S0 ;\nS0 [C and C] strong-> S2 ;\nS0 [not (C and C)] "
-       "strong-> S1 ;\nS0 normalterm-> Fin ;\nS1 [C and C] strong-> S0 ;\nS1 [not (C and C)] strong-> S0 ;\nS1 "
-       "normalterm-> Fin ;\nS2 [C] weak-> S1 ;\nS2 [not (C)] weak-> S0 ;\nend\n\nmodule M2:\nInput: A, B;\n"
-       "Output: Q, R;\nemit R\nend\n"},
+       "abort { run M1 [Q \\ P] } when C >> emit O} } || loop { {strong abort { run M1 [Q \\ Q, B \\ C, O \\ P] "
+       "} when B or B >> emit R} }} }\nend\n\nmodule M1:\nInput: C;\nOutput: P, Q;\nautomaton\nstate: S0 run M2 "
+       "[Q \\ R, C \\ B, C \\ A] / Q ;\nstate: S1 run M2 [Q \\ Q, C \\ B, Q \\ R, C \\ A] / P ;\nstate: S2 "
+       ";\nstate: Fin final ;\ntransition:\ninitial -> S0 ;\nS0 [C and C] strong-> S2 ;\nS0 [not (C and C)] "
+       "strong-> S1 ;\nS0 [C] weak-> S2 ;\nS0 [not (C)] weak-> S2 ;\nS0 normalterm-> Fin ;\nS1 [C and C] "
+       "strong-> S0 ;\nS1 [not (C and C)] strong-> S0 ;\nS1 normalterm-> Fin ;\nS2 [C] weak-> S1 ;\nS2 [not (C)] "
+       "weak-> S0 ;\nend\n\nmodule M2:\nInput: A, B;\nOutput: Q, R;\nemit R\nend\n"},
       {{"tested_local", ":4: module M: ",
         "local L1 is tested where an emission of it in the same instant depends on the test: a test reads every "
         "emission of its instant, so the compiler reads a dependance cycle through `emit L1`; emit L1 only before "
