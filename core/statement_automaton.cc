@@ -344,9 +344,14 @@ struct AutomatonCompile {
   }
 
   // Each transition: where it fires (c, out of a start) and emits (e), its target loaded
-  // under c, its actions, the Moore signals of a weak one's source, its target's Run set.
+  // under c, its actions, the Moore signals of a weak one's source; then each state's Run set
+  // where a transition enters the state. A Run's Set is written once whole: where the modules
+  // of two states read each other's start (one ends at once and a normal termination leaves
+  // its state for the other), the system meets a cycle that it breaks by inlining the Sets
+  // into their readers as they are then.
   void fireTransitions() {
     fire = W->Bdd_zero(), term = W->Bdd_zero(), notS = W->Bdd_not(S);
+    std::vector<std::vector<bdd>> entered(layout.states.size());
     size_t j = 0;
     for (Transition* t : layout.transitions) {
       int from = src[j], to = tgt[j];
@@ -378,11 +383,16 @@ struct AutomatonCompile {
       for (Signal* x : *t->actions) orStatus(x, e, m, W);
       if (t->kind == Transition::weak_kind && !t->initial && t->source != nullptr)
         for (Signal* x : t->source->moore) orStatus(x, c, m, W);
-      if (t->target != nullptr && t->target->run != nullptr) {
-        Signal* set = t->target->run->getSet();
-        W->exp_by_bdd(set->getBddStatus(m, W))->append_or_exp(c);
-        W->exp_by_bdd(set->getBddValue(m, W))->append_and_exp(W->Bdd_not(c));
-      }
+      if (t->target != nullptr && t->target->run != nullptr)
+        entered[static_cast<size_t>(t->target->code - 1)].push_back(c);
+    }
+    for (State* s : layout.states) {
+      std::vector<bdd>& c = entered[static_cast<size_t>(s->code - 1)];
+      if (c.empty()) continue;
+      Signal* set = s->run->getSet();
+      W->exp_by_bdd(set->getBddStatus(m, W))->append_terms(Bddexpression::or_op, c);
+      for (bdd& f : c) f = W->Bdd_not(f);
+      W->exp_by_bdd(set->getBddValue(m, W))->append_terms(Bddexpression::and_op, c);
     }
   }
 

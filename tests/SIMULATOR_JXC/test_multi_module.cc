@@ -98,6 +98,8 @@ TEST(MultiModule, RunsInLoopsGiveFalseAsTheModulesAlone) {
 // Hard, strong, preempts both incarnations' outputs of its instant, while the old one killed
 // by Again still reacts (r9). The Mealy Tog restarted at t = 0 beside the old one at t = 1
 // gives error in r13 only. K kills the automaton and the module its state runs (r11, r16).
+// In Ring, each state's Both ends at once and two normal terminations lead S0 and S1 to each
+// other: S0's Both starts (R error) also when S2 enters S0 (r6).
 TEST(MultiModule, StateReenteredFromItselfRestartsItsModule) {
   const std::string source =
       "module Tog: Output: P, NP;\nMealy Machine\nRegister: t : 0 : tn ;\ntn = not t;\nP = t;\nNP = not t;\nend\n"
@@ -107,7 +109,11 @@ TEST(MultiModule, StateReenteredFromItselfRestartsItsModule) {
       "initial -> Idle;\nIdle [Go] -> Run;\nIdle [Again and not Go] -> Blink;\nRun [Again] / Act weak-> Run;\n"
       "Run [Hard] / Act -> Run;\nBlink [Again] weak-> Blink;\nend\n"
       "module Top: Input: Go, Again, Hard, Tick, K; Output: Step1, Step2, Act, Q, NQ;\n"
-      "loop { weak abort { run A } when K >> pause }\nend\n";
+      "loop { weak abort { run A } when K >> pause }\nend\n"
+      "module Both: Output: R; {emit R || noemit R} end\n"
+      "module Ring: Input: B, C; Output: R, P;\nautomaton\nstate: S0 run Both / R;\nstate: S1 run Both;\n"
+      "state: S2 run Both;\ntransition:\ninitial -> S0;\nS0 [C] strong-> S1;\nS0 normalterm-> S1;\n"
+      "S1 [not C] -> S2;\nS1 / P normalterm-> S0;\nS2 [not B] -> S0;\nend\n";
   ScratchDir dir{"zarim_multi"};
   Built b = build_example(source, dir.path);
   ASSERT_EQ(b.status, 0) << b.output;
@@ -122,6 +128,8 @@ TEST(MultiModule, StateReenteredFromItselfRestartsItsModule) {
                    "Step1=B Step2=B Act=T Q=F NQ=F", "Step1=T Step2=T Act=T Q=F NQ=F",
                    "Step1=B Step2=T Act=B Q=F NQ=F", none + "Q=F NQ=F", none + "Q=F NQ=T", none + "Q=E NQ=E",
                    none + "Q=T NQ=F", none + "Q=F NQ=T", none + "Q=F NQ=F", none + "Q=F NQ=F"}));
+  EXPECT_EQ(jxc_trace(dir.path + "/Ring.jxc", {"B=F C=F", "B=F C=F", "B=F C=T", "B=T C=T", "B=F C=F", "B=F C=F"}),
+            (Trace{"R=E P=B", "R=T P=B", "R=E P=B", "R=B P=B", "R=B P=B", "R=E P=B"}));
 }
 
 TEST(MultiModule, RunOfAModuleAlreadyFinalisedIsRefused) {
