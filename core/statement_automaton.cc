@@ -404,10 +404,13 @@ struct AutomatonCompile {
       // The end reads the registers and the guards, not the start, so that a loop may restart
       // the automaton in the instant it ends; only a start transition into a final state ends
       // it where it starts.
-      if (t->final || (t->target != nullptr && t->target->final)) term = W->Bdd_or(term, t->initial ? c : e);
+      const bool ends = t->final || (t->target != nullptr && t->target->final);
+      if (ends) term = W->Bdd_or(term, t->initial ? c : e);
       for (Signal* x : *t->actions) orStatus(x, e, m, W);
+      // A weakly left state emits its Moore signals in the instant it is left, also where the
+      // transition ends the automaton and a loop starts it again in that instant.
       if (t->kind == Transition::weak_kind && !t->initial && t->source != nullptr)
-        for (Signal* x : t->source->moore) orStatus(x, c, m, W);
+        for (Signal* x : t->source->moore) orStatus(x, ends ? e : c, m, W);
       if (t->target != nullptr && t->target->run != nullptr)
         entered[static_cast<size_t>(t->target->code - 1)].push_back(c);
     }

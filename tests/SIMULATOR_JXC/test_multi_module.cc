@@ -103,6 +103,7 @@ TEST(MultiModule, RunsInLoopsGiveFalseAsTheModulesAlone) {
 // in the instant Done (weak) or Hard (strong) leaves Run for the final state, and Once into Go
 // in the instant Go's Pulse ends (D), a module that can start again at once, as Rep re-enters
 // itself on its Pulse's end: each new incarnation goes on (Step2 on the next Tick, Q present).
+// Lit, left weakly for the final state in the instant the loop restarts Lamp, emits On (r4).
 TEST(MultiModule, StateReenteredFromItselfRestartsItsModule) {
   const std::string source =
       "module Tog: Output: P, NP;\nMealy Machine\nRegister: t : 0 : tn ;\ntn = not t;\nP = t;\nNP = not t;\nend\n"
@@ -124,7 +125,10 @@ TEST(MultiModule, StateReenteredFromItselfRestartsItsModule) {
       "module Once: Input: D, E; Output: Q;\nautomaton\nstate: Go run Pulse;\nstate: Rep run Pulse;\n"
       "state: Fin final;\ntransition:\ninitial -> Go;\nGo [E] -> Rep;\nGo normalterm-> Fin;\n"
       "Rep normalterm-> Rep;\nend\n"
-      "module Repeat: Input: D, E; Output: Q; loop { run Once } end\n";
+      "module Repeat: Input: D, E; Output: Q; loop { run Once } end\n"
+      "module Lamp: Input: B; Output: On, Off;\nautomaton\nstate: Dark / Off;\nstate: Lit / On;\n"
+      "state: Fin final;\ntransition:\ninitial -> Dark;\nDark [B] -> Lit;\nLit [B] weak-> Fin;\nend\n"
+      "module Lamps: Input: B; Output: On, Off; loop { run Lamp } end\n";
   ScratchDir dir{"zarim_multi"};
   Built b = build_example(source, dir.path);
   ASSERT_EQ(b.status, 0) << b.output;
@@ -146,6 +150,8 @@ TEST(MultiModule, StateReenteredFromItselfRestartsItsModule) {
             (Trace{"Step1=T Step2=B", "Step1=B Step2=T", "Step1=T Step2=B", "Step1=B Step2=B", "Step1=B Step2=T",
                    "Step1=B Step2=B", "Step1=B Step2=T", "Step1=T Step2=B", "Step1=B Step2=T"}));
   EXPECT_EQ(jxc_trace(dir.path + "/Repeat.jxc", {"", "D=T", "", "E=T", "D=T", "", ""}), Trace(7, "Q=T"));
+  EXPECT_EQ(jxc_trace(dir.path + "/Lamps.jxc", {"", "B=T", "", "B=T", ""}),
+            (Trace{"On=B Off=T", "On=T Off=B", "On=T Off=B", "On=T Off=T", "On=B Off=T"}));
 }
 
 TEST(MultiModule, RunOfAModuleAlreadyFinalisedIsRefused) {
