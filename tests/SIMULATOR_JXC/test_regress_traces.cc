@@ -30,8 +30,6 @@ const std::set<std::string> kKnownFailing = {
     "open/d5_self_transition_restarts_state_module",
     "open/k1_aut_restart_killed",
     "open/k2_aut_restart_killed_copy",
-    "open/m1_copy_turns_in_parallel",
-    "open/m1_inactive_mealy_clash",
     "open/p90_state_entered_in_kill_instant",
     "open/p90_state_module_survives_kill",
     "open/p90_state_module_survives_strong_kill",
