@@ -141,6 +141,21 @@ std::string generate_runs(long n, Runs shape) {
   return os.str();
 }
 
+// n runs of a Mealy module onto O, in parallel with the caller's own emission of O, run i
+// after i mod 8 pauses: each machine, idle before its start, adds nothing to O.
+std::string generate_mealy_runs(long n) {
+  std::ostringstream os;
+  os << "module Par: Input: A; Output: B; Mealy Machine Register: p : 0 : pn ; pn = p xor A; B = p or A; end\n"
+     << "module big: Input: I; Output: O;\nloop { emit O >> pause }";
+  for (long i = 0; i < n; ++i) {
+    os << " ||\n{";
+    for (long k = 0; k < i % 8; ++k) os << "pause >> ";
+    os << "run Par [I \\ A, O \\ B]}";
+  }
+  os << "\nend\n";
+  return os.str();
+}
+
 // n parallels each nested in the right branch of the one before: {pause || {pause || ... emit O}}.
 std::string generate_nested_parallels(long n) {
   std::string text = "module big: Output: O;\n";
@@ -230,6 +245,9 @@ void BM_JxRunGroupsToJxc(benchmark::State& state) {
   source_to_jxc(state, generate_runs(state.range(0), Runs::in_groups));
 }
 BENCHMARK(BM_JxRunGroupsToJxc)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
+
+void BM_JxMealyRunsToJxc(benchmark::State& state) { source_to_jxc(state, generate_mealy_runs(state.range(0))); }
+BENCHMARK(BM_JxMealyRunsToJxc)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
 
 // Every module of text from source to compiled-module text, as build_example takes them:
 // every one compiled, then every one finalised, then every one written; bytes counts the
