@@ -158,6 +158,21 @@ std::string generate_valued_runs(long n) {
   return os.str();
 }
 
+// n runs of a Mealy module onto O, in parallel with the caller's own emission of O, run i
+// after i mod 8 pauses: each machine, idle before its start, adds nothing to O.
+std::string generate_mealy_runs(long n) {
+  std::ostringstream os;
+  os << "module Par: Input: A; Output: B; Mealy Machine Register: p : 0 : pn ; pn = p xor A; B = p or A; end\n"
+     << "module big: Input: I; Output: O;\nloop { emit O >> pause }";
+  for (long i = 0; i < n; ++i) {
+    os << " ||\n{";
+    for (long k = 0; k < i % 8; ++k) os << "pause >> ";
+    os << "run Par [I \\ A, O \\ B]}";
+  }
+  os << "\nend\n";
+  return os.str();
+}
+
 // n parallels each nested in the right branch of the one before: {pause || {pause || ... emit O}}.
 std::string generate_nested_parallels(long n) {
   std::string text = "module big: Output: O;\n";
@@ -324,6 +339,9 @@ BENCHMARK(BM_JxRunGroupsToJxc)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMi
 void BM_JxValuedRunsToJxc(benchmark::State& state) { source_to_jxc(state, generate_valued_runs(state.range(0))); }
 BENCHMARK(BM_JxValuedRunsToJxc)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
 
+void BM_JxMealyRunsToJxc(benchmark::State& state) { source_to_jxc(state, generate_mealy_runs(state.range(0))); }
+BENCHMARK(BM_JxMealyRunsToJxc)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
+
 // Every module of text from source to compiled-module text, as build_example takes them.
 void modules_to_jxc(benchmark::State& state, const std::string& text) { builds(state, text, ""); }
 
@@ -372,6 +390,7 @@ int main(int argc, char** argv) {
        {"BM_JxRunsWithPausesToJxc", 100, 2, [](long n) { build_once(generate_runs(n, Runs::with_pauses)); }},
        {"BM_JxRunGroupsToJxc", 50, 2, [](long n) { build_once(generate_runs(n, Runs::in_groups)); }},
        {"BM_JxValuedRunsToJxc", 50, 2, source(generate_valued_runs)},
+       {"BM_JxMealyRunsToJxc", 50, 2, source(generate_mealy_runs)},
        {"BM_JxModulesToJxc", 500, 1, [](long n) { build_once(generate_modules(n), ""); }},
        {"BM_JxNestedParallelsToJxc", 50, 2, source(generate_nested_parallels)},
        {"BM_JxRunChainToJxc", 20, 3, [](long n) { build_once(generate_run_chain(n), ""); }},

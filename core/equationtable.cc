@@ -101,6 +101,7 @@ void EquationTable::createEquation(Signal* s, Expression* e, Module* m, bool ini
 
 void EquationTable::createUnifyEquation(Signal* s, Expression* e, Module* m, bool initial) {
   Bddexpressionwood* w = bdd_expression_wood;
+  m->noteEmitted(s);
   bdd status_def = initial ? e->getInitialBddStatus(m, w) : e->getBddStatus(m, w);
   long sid = s->getBddStatusId(m, w);
   if (Bddexpression* eq = w->slot(sid))

@@ -163,12 +163,21 @@ class Module {
   // its run: its signals are kept out of the caller's pauses, the signals its Mealy machines
   // define are false while they do not run, and their registers start from their initial
   // values. An output sub does not emit in an instant adds bottom to the caller's signal.
+  // The Mealy machines that feed sub's locals feed the instance's (idle_machines).
   void includeCompiledModule(Module* sub, Interface* interface, const std::string& suffix,
                              Bddexpressionwood* wood);
   // The instances of sub under suffixes are the copies of one run that a doubled loop body
   // runs in turn: the signals their Mealy machines define are false only while none of them
   // runs (alone, the one waiting its turn would clash with the one running).
   void machinesTakeTurns(Module* sub, const std::vector<std::string>& suffixes, Bddexpressionwood* wood);
+  // The output formal of the instance of sub under suffix, made by the run named run (the
+  // first of its copies), feeds actual: the Mealy machines behind that output are recorded
+  // as feeding actual (idle_machines), and actual is emitted otherwise where something else
+  // emits that output in sub (or sub was read compiled).
+  void feedFromRun(Module* sub, const std::string& suffix, const std::string& run, const std::string& formal,
+                   Signal* actual);
+  // s (its root occurrence) is emitted by something other than the Mealy machines of runs.
+  void noteEmitted(const Signal* s);
 
   // ----- compile pipeline -----
   void createCompileEnv();
@@ -370,6 +379,26 @@ class Module {
   // instance's value (each bound to the instance's emission), in the order made: a strong
   // preemption of a run masks them with its outputs.
   std::vector<Signal*> run_values;
+  // The Mealy machines of runs that feed a signal, by the name of its root occurrence (what
+  // readers and the outside see). A machine is that of a run and of its copies (a doubled
+  // loop body runs them in turn); each copy is named by its ACTIF register, its SET wire
+  // and the occurrences it defines that feed the signal, false while the copy does not run.
+  // Finalisation leaves a signal that one machine alone feeds as it is; beside anything
+  // else (emitted_otherwise), an idle machine adds nothing and the signal reads false only
+  // where nothing emits it. An instance passes those of sub's locals and outputs on to its
+  // caller.
+  struct MachineCopy {
+    std::string active, start;
+    std::vector<std::string> defined;
+  };
+  struct FeedingMachine {
+    std::string key;  // the run and the machine
+    std::vector<MachineCopy> copies;
+  };
+  std::map<std::string, std::vector<FeedingMachine>> idle_machines;
+  // The root occurrences that something else emits: an emission, a sustain, an automaton's
+  // action or Moore output, a run whose output something else emits in its module.
+  std::set<std::string> emitted_otherwise;
 
  private:
   // The value server (with server) and the user-data pair (with user_data) written as one

@@ -347,6 +347,46 @@ void complete_rails(Module* m, Bddexpressionwood* w) {
   }
 }
 
+// The signals that Mealy machines of runs feed, whose occurrences read false while their
+// machine does not run. A signal one machine alone feeds is left so, its copies reading
+// false only while none of them runs (made again: merging a parallel's branch back may have
+// ORed a copy's own false back in). Beside anything else, an idle machine adds nothing (its
+// occurrences bottom), and the signal reads false where nothing emits it while one of its
+// machines does not run.
+void complete_mealy_feeds(Module* m, Bddexpressionwood* w) {
+  auto id = [&](const char* rail, const std::string& name) { return w->Index_var_by_name(rail + name); };
+  auto status = [&](const std::string& name) {
+    long v = id("_s_", name);
+    return v >= 0 ? w->Bdd_var_by_index(v) : w->Bdd_zero();
+  };
+  for (const auto& [root, machines] : m->idle_machines) {
+    long sid = id("_s_", root), vid = id("_v_", root);
+    Bddexpression* st = w->slot(sid);
+    Bddexpression* va = w->slot(vid);
+    if (st == nullptr || va == nullptr || !bdd_initialised(st->bdd_exp) || !bdd_initialised(va->bdd_exp)) continue;
+    bool alone = machines.size() == 1 && m->emitted_otherwise.count(root) == 0;
+    if (alone && machines.front().copies.size() == 1) continue;
+    bdd idle = w->Bdd_zero();
+    for (const Module::FeedingMachine& machine : machines) {
+      std::vector<bdd> runs;
+      bdd none = w->Bdd_one();
+      for (const Module::MachineCopy& copy : machine.copies) {
+        runs.push_back(w->Bdd_or(status(copy.active), status(copy.start)));
+        none = w->Bdd_and(none, w->Bdd_not(runs.back()));
+      }
+      for (size_t i = 0; i < machine.copies.size(); ++i)
+        for (const std::string& d : machine.copies[i].defined) {
+          Bddexpression* x = w->slot(id("_v_", d));
+          if (x == nullptr || !bdd_initialised(x->bdd_exp)) continue;
+          bdd kept = w->Bdd_and(runs[i], x->bdd_exp);
+          x->setBddExp(alone ? w->Bdd_or(kept, none) : kept);
+        }
+      idle = w->Bdd_or(idle, none);
+    }
+    if (!alone) va->setBddExp(w->Bdd_or(va->bdd_exp, w->Bdd_and(idle, w->Bdd_not(st->bdd_exp))));
+  }
+}
+
 // A signal's two rails made constants.
 void learn_constant(Bddexpressionwood* w, Module* m, Signal* s, const bdd& status, const bdd& value) {
   w->enter(s->getInternalName(), w, w->Bdd_var_by_index(s->getBddStatusId(m, w)), status, 0, 0, s->computeStatusType());
@@ -396,6 +436,7 @@ void Module::finalize_body(int keep_rtl) {
   finalised = 1;
   Bddexpressionwood* w = getBddWood();
   w->settle();  // exact reader table for the passes below
+  complete_mealy_feeds(this, w);
   learn_inputs(this, w);
   complete_rails(this, w);
   std::list<int> keep = keep_kinds();

@@ -1,5 +1,6 @@
 // Bindings of valued signals, run declarations, inclusion of a compiled sub-module and
 // the deep copy of a module.
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -162,6 +163,44 @@ void keep_machines_to_their_runs(Module* m, Module* sub, const std::string& suff
   }
 }
 
+// The output of sub of which occurrence is one, or null.
+Signal* output_of(Module* sub, const std::string& occurrence) {
+  SignalRef* r = sub->getSignalManager()->getSignalRefByName(occurrence);
+  Signal* o = r != nullptr ? sub->getOutputSignal(r->getOriginalName()) : nullptr;
+  return o != nullptr && o->getInternalName() == r->getInternalName() ? o : nullptr;
+}
+
+// Records that the copy of a machine keyed key (ACTIF active, SET start) defines the
+// occurrence defined that feeds the signal whose machines are fed.
+void feed(std::vector<Module::FeedingMachine>& fed, const std::string& key, const std::string& active,
+          const std::string& start, const std::string& defined) {
+  auto machine = std::find_if(fed.begin(), fed.end(), [&](const Module::FeedingMachine& f) { return f.key == key; });
+  if (machine == fed.end()) machine = fed.insert(fed.end(), Module::FeedingMachine{key, {}});
+  auto copy = std::find_if(machine->copies.begin(), machine->copies.end(),
+                           [&](const Module::MachineCopy& c) { return c.active == active && c.start == start; });
+  if (copy == machine->copies.end()) copy = machine->copies.insert(machine->copies.end(), {active, start, {}});
+  if (std::find(copy->defined.begin(), copy->defined.end(), defined) == copy->defined.end())
+    copy->defined.push_back(defined);
+}
+
+// The machines recorded in sub as feeding its root occurrence root, under the instance's
+// names, as feeding what fed stands for; keyed by run, unless empty.
+void feed_as_instance(std::vector<Module::FeedingMachine>& fed, const std::vector<Module::FeedingMachine>& machines,
+                      const std::string& suffix, const std::string& run) {
+  for (const Module::FeedingMachine& machine : machines)
+    for (const Module::MachineCopy& copy : machine.copies)
+      for (const std::string& defined : copy.defined)
+        feed(fed, run.empty() ? machine.key : run + "/" + machine.key, copy.active + suffix, copy.start + suffix,
+             defined + suffix);
+}
+
+// Whether root occurrence name is that of an output of sub.
+bool output_root(Module* sub, const std::string& name) {
+  Signal* o = sub->getOutputSignal(name);
+  SignalRef* r = o != nullptr ? sub->getSignalManager()->getSignalRefByOccurrence(o, 0) : nullptr;
+  return r != nullptr && r->getCurrentName() == name;
+}
+
 }  // namespace
 
 // ----- bindings -----
@@ -299,6 +338,12 @@ void Module::includeCompiledModule(Module* sub, Interface* interface, const std:
   std::string instance_suffix = suffix;
   wood->Include_wood_instance(*sub->getBddWood(), instance_suffix);
   keep_machines_to_their_runs(this, sub, suffix, wood);
+  // The machines feeding sub's locals go on feeding them in the instance.
+  for (const auto& [root, machines] : sub->idle_machines) {
+    if (output_root(sub, root)) continue;
+    feed_as_instance(idle_machines[root + suffix], machines, suffix, "");
+    if (sub->emitted_otherwise.count(root) != 0) emitted_otherwise.insert(root + suffix);
+  }
   if (sub->getReincarnate()) reincarnate = true;
   if (std::map<std::string, DataBinding*>* table = sub->getDataTable())
     for (const auto& entry : *table) addBinding(entry.second->instanciate(interface, this, wood), wood);
@@ -320,6 +365,32 @@ void Module::machinesTakeTurns(Module* sub, const std::vector<std::string>& suff
     if (values.size() != suffixes.size()) continue;  // a register's, or not defined in every instance
     for (auto& [value, runs] : values) value->setBddExp(wood->Bdd_or(wood->Bdd_and(runs, value->bdd_exp), none));
   }
+}
+
+void Module::noteEmitted(const Signal* s) {
+  if (SignalRef* r = signal_manager->getSignalRefByOccurrence(s, 0)) emitted_otherwise.insert(r->getCurrentName());
+}
+
+void Module::feedFromRun(Module* sub, const std::string& suffix, const std::string& run, const std::string& formal,
+                         Signal* actual) {
+  Signal* o = sub->getOutputSignal(formal);
+  SignalRef* root = signal_manager->getSignalRefByOccurrence(actual, 0);
+  if (o == nullptr || root == nullptr) return;
+  SignalRef* own = sub->getSignalManager()->getSignalRefByOccurrence(o, 0);
+  if (sub->getStatement() == nullptr || own == nullptr || sub->emitted_otherwise.count(own->getCurrentName()) != 0)
+    emitted_otherwise.insert(root->getCurrentName());
+  auto machines = own != nullptr ? sub->idle_machines.find(own->getCurrentName()) : sub->idle_machines.end();
+  bool direct = false;
+  for (const auto& entry : sub->machine_definitions) direct |= output_of(sub, entry.first) == o;
+  if (!direct && machines == sub->idle_machines.end()) return;
+  std::vector<FeedingMachine>& fed = idle_machines[root->getCurrentName()];
+  Bddexpressionwood* sw = sub->getBddWood();
+  for (const auto& [defined, machine] : sub->machine_definitions) {
+    if (output_of(sub, defined) != o) continue;
+    std::string active = machine.active->getName(sub, sw);
+    feed(fed, run + "/" + active, active + suffix, machine.start->getName(sub, sw) + suffix, defined + suffix);
+  }
+  if (machines != sub->idle_machines.end()) feed_as_instance(fed, machines->second, suffix, run);
 }
 
 // ----- copy -----

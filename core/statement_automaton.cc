@@ -34,7 +34,10 @@ Bddexpression* statusEquation(Signal* x, Module* m, Bddexpressionwood* w) {
   return w->exp_by_bdd(var);
 }
 
-void orStatus(Signal* x, bdd f, Module* m, Bddexpressionwood* w) { statusEquation(x, m, w)->append_or_exp(f); }
+void orStatus(Signal* x, bdd f, Module* m, Bddexpressionwood* w) {
+  statusEquation(x, m, w)->append_or_exp(f);
+  m->noteEmitted(x);
+}
 
 // The four-valued true of x: status AND NOT value.
 bdd isTrue(Signal* x, Module* m, Bddexpressionwood* w) {

@@ -289,6 +289,7 @@ void Run::bindOutputs(Module* m, EquationTable* t) {
     if (called->getBinding(f) != nullptr) continue;
     Signal* a = actualSignal(f, m, false);
     orInto(a, x, m, t);
+    m->feedFromRun(called, instance_suffix, (origin != nullptr ? origin : this)->getName(), f, a);
     if (!a->isValued(m)) continue;
     // A valued output that the called module never emits has no binding: a gets only its
     // presence.

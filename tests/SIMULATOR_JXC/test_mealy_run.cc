@@ -1,6 +1,6 @@
 // A Mealy machine run by a caller, through build_example and the .jxc it writes: inside a
 // loop, and inside a weak abort in a loop (its body doubled or not), it reacts as the machine
-// alone does.
+// alone does; while it does not run it adds nothing to the caller's signals.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -58,6 +58,25 @@ TEST(MealyRun, MachineRunInALoopKeepsItsRegisterAndGivesFalse) {
     ASSERT_EQ(build_example(source, dir.path), 0) << read_file(dir.path + "/built");
     EXPECT_EQ(jxc_trace(dir.path + "/Wrap.jxc", inputs), expected) << body;
   }
+}
+
+// Z's output, through Mid's run behind `wait A`, beside the caller's own emission (O), alone
+// (Q: false while Z does not run, also for Mid read alone), and beside another machine that
+// starts an instant later with false (R: error only while both run).
+TEST(MealyRun, IdleMachineAddsNothingToTheCallersSignals) {
+  const std::string source =
+      "module Z: Output: O; Mealy Machine O = 1 ; end\n"
+      "module Zf: Output: O; Mealy Machine O = 0 ; end\n"
+      "module Mid: Input: A; Output: O; wait A >> run Z end\n"
+      "module Top: Input: A, K; Output: O, Q, R;\n"
+      "{loop { emit O >> pause } || weak abort { run Mid } when K}\n"
+      "|| weak abort { run Mid [Q \\ O] } when K || run Z [R \\ O] || pause >> run Zf [R \\ O]\n"
+      "end\n";
+  ScratchDir dir{"zarim_mealy_run"};
+  ASSERT_EQ(build_example(source, dir.path), 0) << read_file(dir.path + "/built");
+  const Trace top = {"O=T Q=F R=T", "O=T Q=T R=E", "O=T Q=T R=E", "O=T Q=F R=E"};
+  EXPECT_EQ(jxc_trace(dir.path + "/Top.jxc", {"A=F K=F", "A=T K=F", "A=F K=T", "A=F K=F"}), top);
+  EXPECT_EQ(jxc_trace(dir.path + "/Mid.jxc", {"A=F", "A=T", "A=F"}), Trace({"O=F", "O=T", "O=T"}));
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
-// Random pure programs compared reaction by reaction with the reference interpreter kept
-// beside the project (../shared/oracle from its root), which shares no code with the compiler:
-// each program is built by build_example and its module Top driven by the engine. Per instant
-// and output, presence must agree and error must agree (false and bottom are one for the
-// interpreter). A program the compiler refuses for a causality cycle, or that the interpreter
-// finds not constructive or an instantaneous loop on its inputs, is counted apart.
+// Random pure programs, a third of them with automata and Mealy machines among their callees,
+// compared reaction by reaction with the reference interpreter kept beside the project
+// (../shared/oracle from its root), which shares no code with the compiler: each program is
+// built by build_example and its module Top driven by the engine. Per instant and output,
+// presence must agree and error must agree (false and bottom are one for the interpreter). A
+// program the compiler refuses for a causality cycle, or that the interpreter finds not
+// constructive or an instantaneous loop on its inputs, is counted apart.
 #include <gtest/gtest.h>
 
 #include <iostream>
@@ -42,9 +43,12 @@ const char* kBatch =
     "            print('EXCEPTION %r' % e)\n"
     "    open(base + '.ref', 'w').write(out.getvalue())\n";
 
-// Program n is number n of the generator's seed: the odd ones with loops around local scopes
-// that span the loop's pause.
-std::string shape(unsigned n) { return n % 2 == 1 ? "GEN_LOOPLOCAL=1 " : ""; }
+// Program n is number n of the generator's seed, in one of three shapes by n % 3: plain, with
+// loops around local scopes that span the loop's pause, and of several modules whose callees
+// are mostly automata and Mealy machines. Each shape is generated in its own folder.
+const char* const kShapes[] = {"", "GEN_LOOPLOCAL=1 ", "GEN_MACHINES=1 "};
+const char* const kShapeFolders[] = {"d/", "l/", "m/"};
+std::string shape(unsigned n) { return kShapes[n % 3]; }
 
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> out;
@@ -83,17 +87,18 @@ TEST_P(OracleDifferential, RandomProgramsReactAsTheInterpreter) {
   if (block.begin >= block.end) GTEST_SKIP() << "no program in this block";
   ScratchDir scratch{"zarim_oracle"};
   const std::string& dir = scratch.path;
-  // Both shapes of the generator, programs 0 to end - 1 (it numbers them from 0).
+  // Every shape of the generator, programs 0 to end - 1 (it numbers them from 0).
   std::string batch;
-  for (const std::string& env : {std::string(), shape(1)}) {
-    const std::string cmd = env + "python3 '" + kOracle + "/jexa_gen.py' " + std::to_string(seed) + " " +
-                            std::to_string(block.end) + " '" + dir + "/" + (env.empty() ? "d" : "l") + "'";
+  for (unsigned k = 0; k < 3; ++k) {
+    const std::string cmd = std::string(kShapes[k]) + "python3 '" + kOracle + "/jexa_gen.py' " +
+                            std::to_string(seed) + " " + std::to_string(block.end) + " '" + dir + "/" +
+                            kShapeFolders[k] + "'";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
   }
   auto base = [&](unsigned n) {
     char name[16];
     snprintf(name, sizeof name, "p%05u", n);
-    return dir + "/" + (shape(n).empty() ? "d/" : "l/") + name;
+    return dir + "/" + kShapeFolders[n % 3] + name;
   };
   for (unsigned n = block.begin; n < block.end; ++n) batch += " '" + base(n) + "'";
   write_file(dir + "/batch.py", kBatch);

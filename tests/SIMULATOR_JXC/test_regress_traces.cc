@@ -26,10 +26,7 @@ namespace {
 
 // Traces the tree gets wrong today: each is run, and its differences skip it instead of
 // failing; one that passes says so in the log and should leave the list.
-const std::set<std::string> kKnownFailing = {
-    "open/m1_copy_turns_in_parallel",
-    "open/m1_inactive_mealy_clash",
-};
+const std::set<std::string> kKnownFailing = {};
 
 const std::string kRegress = folder_of(__FILE__) + "../../../shared/regress";
 

@@ -11,6 +11,7 @@
 #include "module.h"
 #include "module_signal.h"
 #include "reaction_harness.h"
+#include "source_modules.h"
 #include "statement_control.h"
 #include "statement_machine.h"
 #include "statement_parallel.h"
@@ -159,12 +160,12 @@ TEST_F(Automata, WithoutAnEnabledStartTransitionItStaysInactive) {
 TEST_F(Automata, StateRunningAModuleEndsByNormalTermination) {
   // M: pause >> emit B. State A runs M from its entry (R1); M emits B and terminates in
   // R2, where the normal-termination transition A -->> C fires and C's Moore Q starts.
-  Module* callee = new Module("M");
+  SourceModules modules;
+  Module* callee = modules.add("M");
   Signal* b = new Signal("B", callee, callee->getBddWood());
   b->is_output = true;
   callee->addOutputSignal(b);
   callee->addBodyStatement(new Sequence("MQ", callee, new Pause("MPS", callee), new Emit("ME", callee, b)));
-  Compilation::ModTable->add(callee);
   Signal* o = h.output("B");
   Signal* q = h.output("Q");
   Automaton* a = automaton();
