@@ -1,6 +1,7 @@
 // Compiling an explicit automaton of n states in a ring (state i moves to i + 1 on I, the
-// last back to the first; every state emits O), alone and with the finalisation; and a ring
-// of n states that each run a module and re-enter themselves, from source to .jxc text.
+// last back to the first; every state emits O), alone and with the finalisation; and rings
+// of n states that each run a module and re-enter themselves, from source to .jxc text, one
+// of them restarted by a loop in the instant it ends.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -84,8 +85,8 @@ std::string reentered_ring(int n) {
   return os.str();
 }
 
-void BM_AutomatonReenteredStatesToJxc(benchmark::State& state) {
-  const std::string text = reentered_ring(static_cast<int>(state.range(0)));
+// The module named top of text from source to .jxc text; bytes is the size of that text.
+void source_to_jxc(benchmark::State& state, const std::string& text, const char* top) {
   size_t bytes = 0;
   for (auto _ : state) {
     std::istringstream in(text);
@@ -94,7 +95,7 @@ void BM_AutomatonReenteredStatesToJxc(benchmark::State& state) {
       state.SkipWithError(report.c_str());
       break;
     }
-    Module* m = Compilation::ModTable->get("big");
+    Module* m = Compilation::ModTable->get(top);
     m->compile();
     m->finalize(0);
     std::ostringstream out;
@@ -106,8 +107,33 @@ void BM_AutomatonReenteredStatesToJxc(benchmark::State& state) {
   }
   state.counters["bytes"] = static_cast<double>(bytes);
 }
+
+void BM_AutomatonReenteredStatesToJxc(benchmark::State& state) {
+  source_to_jxc(state, reentered_ring(static_cast<int>(state.range(0))), "big");
+}
 // The compile runs in a thread of its own: its real time is the measure.
 BENCHMARK(BM_AutomatonReenteredStatesToJxc)->Arg(25)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// State k runs Pulse, which ends on D and can start again in that instant, moves to k + 1 on
+// I and re-enters itself on its Pulse's end; K leaves the first state, which the start enters,
+// weakly for a final state, and a loop starts the automaton again: each state compiles its
+// module twice, and the loop doubles the automaton.
+std::string restarted_ring(int n) {
+  std::ostringstream os;
+  os << "module Pulse: Input: D; Output: A; weak abort { loop { emit A >> pause } } when D end\n"
+     << "module big: Input: I, D, K; Output: A;\nautomaton\n";
+  for (int k = 0; k < n; ++k) os << "state: s" << k << " run Pulse;\n";
+  os << "state: fin final;\ntransition:\ninitial -> s0;\ns0 [K and not I] weak-> fin;\n";
+  for (int k = 0; k < n; ++k)
+    os << "s" << k << " [I] -> s" << (k + 1) % n << ";\ns" << k << " normalterm-> s" << k << ";\n";
+  os << "end\nmodule top: Input: I, D, K; Output: A; loop { run big } end\n";
+  return os.str();
+}
+
+void BM_AutomatonRestartedStatesToJxc(benchmark::State& state) {
+  source_to_jxc(state, restarted_ring(static_cast<int>(state.range(0))), "top");
+}
+BENCHMARK(BM_AutomatonRestartedStatesToJxc)->Arg(25)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -81,6 +81,13 @@ std::string overlap_what(const Transition* t, const Transition* u) {
   return what + "; " + how;
 }
 
+// Whether t, leaving a state that runs a module, ends the module's incarnation where a new one
+// may start at once: it kills the module (a strong or weak transition), or it takes the
+// module's end where the module can start again in the instant it ends.
+bool restartsModule(const Transition* t) {
+  return t->kind != Transition::termination_kind || t->source->run->reincarnate();
+}
+
 const std::string& sourceName(const Transition* t) {
   static const std::string pre_existing = "pre-existing";
   return t->initial || t->source == nullptr ? pre_existing : t->source->name;
@@ -167,6 +174,19 @@ void Automaton::check_determinism(Module* m, Bddexpressionwood* w) {
   }
 }
 
+bool Automaton::reincarnate() {
+  std::set<const State*> started;
+  for (const Transition* t : *transition_list)
+    if (t->initial && t->target != nullptr && t->target->run != nullptr &&
+        (t->kind == Transition::strong_kind || t->kind == Transition::weak_kind))
+      started.insert(t->target);
+  for (const Transition* t : *transition_list) {
+    if (t->initial || started.count(t->source) == 0) continue;
+    if ((t->final || (t->target != nullptr && t->target->final)) && restartsModule(t)) return true;
+  }
+  return false;
+}
+
 Statement* Automaton::duplicate(Module* m, EquationTable* t) {
   Automaton* copy = new Automaton(copyName(m), m);
   copy->position = position;
@@ -192,11 +212,13 @@ Statement* Automaton::duplicate(Module* m, EquationTable* t) {
 
 namespace {
 
-// The states and transitions an automaton compiles to. A state that runs a module and that a
-// strong or weak transition re-enters from itself has a twin, which runs a copy of the module
-// and is left and entered as the state is: each such transition goes from the state to its twin
-// and back, so that in the instant it fires the old incarnation of the module is killed and a
-// new one starts in the other copy, as a loop restarts its body. Other states compile alone.
+// The states and transitions an automaton compiles to. A state that runs a module and that
+// a transition re-enters from itself, killing the module (a strong or weak transition) or at
+// the module's end where the module can start again in the instant it ends, has a twin, which
+// runs a copy of the module and is left and entered as the state is: each such transition goes
+// from the state to its twin and back, so that in the instant it fires the old incarnation of
+// the module is killed (or has ended) and a new one starts in the other copy, as a loop
+// restarts its body. Other states compile alone.
 struct Layout {
   std::vector<State*> states;  // the state table's in name order, then the twins
   size_t originals = 0;        // how many of them are the state table's
@@ -207,14 +229,17 @@ struct Layout {
 
   Layout(Automaton& a, Module* m, EquationTable* T) {
     std::set<State*> reentered;
+    auto reenters = [](const Transition* t) {
+      return !t->initial && t->source != nullptr && t->source->run != nullptr && t->target == t->source &&
+             restartsModule(t);
+    };
     for (Transition* t : *a.transition_list)
-      if (!t->initial && t->source != nullptr && t->target == t->source && t->kind != Transition::termination_kind)
-        reentered.insert(t->source);
+      if (reenters(t)) reentered.insert(t->source);
     for (auto& entry : *a.state_table) states.push_back(entry.second);
     originals = states.size();
     for (auto& entry : *a.state_table) {
       State* s = entry.second;
-      if (s->run == nullptr || reentered.count(s) == 0) continue;
+      if (reentered.count(s) == 0) continue;
       twins.push_back(std::make_unique<State>(*s));
       twins.back()->run = static_cast<Run*>(s->run->duplicate(m, T));
       twin_of[s] = twins.back().get();
@@ -227,12 +252,12 @@ struct Layout {
         continue;
       }
       State *s = it->first, *twin = it->second;
-      if (t->target == s && t->kind != Transition::termination_kind) {
+      if (reenters(t)) {
         transitions.push_back(copy(t, s, twin));
         transitions.push_back(copy(t, twin, s));
       } else {
         // The twin is left as the state is; a normal termination back to the state restarts the
-        // copy that ended.
+        // copy that ended where the module cannot start again in the instant it ends.
         transitions.push_back(t);
         transitions.push_back(copy(t, twin, t->target == s ? twin : t->target));
       }
@@ -347,9 +372,14 @@ struct AutomatonCompile {
   }
 
   // Each transition: where it fires (c, out of a start) and emits (e), its target loaded
-  // under c, its actions, the Moore signals of a weak one's source, its target's Run set.
+  // under c, its actions, the Moore signals of a weak one's source; then each state's Run set
+  // where a transition enters the state. A Run's Set is written once whole: where the modules
+  // of two states read each other's start (one ends at once and a normal termination leaves
+  // its state for the other), the system meets a cycle that it breaks by inlining the Sets
+  // into their readers as they are then.
   void fireTransitions() {
     fire = W->Bdd_zero(), term = W->Bdd_zero(), notS = W->Bdd_not(S);
+    std::vector<std::vector<bdd>> entered(layout.states.size());
     size_t j = 0;
     for (Transition* t : layout.transitions) {
       int from = src[j], to = tgt[j];
@@ -377,15 +407,23 @@ struct AutomatonCompile {
       // The end reads the registers and the guards, not the start, so that a loop may restart
       // the automaton in the instant it ends; only a start transition into a final state ends
       // it where it starts.
-      if (t->final || (t->target != nullptr && t->target->final)) term = W->Bdd_or(term, t->initial ? c : e);
+      const bool ends = t->final || (t->target != nullptr && t->target->final);
+      if (ends) term = W->Bdd_or(term, t->initial ? c : e);
       for (Signal* x : *t->actions) orStatus(x, e, m, W);
+      // A weakly left state emits its Moore signals in the instant it is left, also where the
+      // transition ends the automaton and a loop starts it again in that instant.
       if (t->kind == Transition::weak_kind && !t->initial && t->source != nullptr)
-        for (Signal* x : t->source->moore) orStatus(x, c, m, W);
-      if (t->target != nullptr && t->target->run != nullptr) {
-        Signal* set = t->target->run->getSet();
-        W->exp_by_bdd(set->getBddStatus(m, W))->append_or_exp(c);
-        W->exp_by_bdd(set->getBddValue(m, W))->append_and_exp(W->Bdd_not(c));
-      }
+        for (Signal* x : t->source->moore) orStatus(x, ends ? e : c, m, W);
+      if (t->target != nullptr && t->target->run != nullptr)
+        entered[static_cast<size_t>(t->target->code - 1)].push_back(c);
+    }
+    for (State* s : layout.states) {
+      std::vector<bdd>& c = entered[static_cast<size_t>(s->code - 1)];
+      if (c.empty()) continue;
+      Signal* set = s->run->getSet();
+      W->exp_by_bdd(set->getBddStatus(m, W))->append_terms(Bddexpression::or_op, c);
+      for (bdd& f : c) f = W->Bdd_not(f);
+      W->exp_by_bdd(set->getBddValue(m, W))->append_terms(Bddexpression::and_op, c);
     }
   }
 

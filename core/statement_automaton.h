@@ -70,7 +70,11 @@ class Automaton : public Statement {
   bool isAutomaton() override { return true; }
   std::list<Transition*>* getTransitionList() override { return transition_list; }
   std::map<std::string, State*>* getStateTable() override { return state_table; }
-  bool reincarnate() override { return false; }
+  // Whether a loop must double the automaton to restart it in the instant it ends: where it
+  // ends leaving a state that its start enters and that runs a module, killing the module or
+  // at the module's end where the module can start again at once, the two incarnations of the
+  // module would otherwise share one copy.
+  bool reincarnate() override;
   // New states and transitions between them (triggers, actions and Moore signals shared,
   // each state's Run duplicated), named as a copy; its registers are named apart.
   Statement* duplicate(Module* m, EquationTable* t) override;

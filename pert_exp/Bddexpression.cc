@@ -785,6 +785,19 @@ void Bddexpression::append_or_exp(bdd g) { change_right_side("append_or_exp", or
 
 void Bddexpression::append_and_exp(bdd g) { change_right_side("append_and_exp", and_op, g); }
 
+void Bddexpression::append_terms(int kind, const std::vector<bdd>& terms) {
+  const char* op = kind == or_op ? "append_or_exp" : "append_and_exp";
+  if (terms.size() == 1 || !has_manager()) {
+    for (const bdd& g : terms) change_right_side(op, kind, g);
+    return;
+  }
+  if (terms.empty() || (defer_appends && defer_terms(kind, terms))) return;
+  bddpp_manager* m = pw->man;
+  bdd g = terms.front();
+  for (size_t i = 1; i < terms.size(); ++i) g = kind == or_op ? m->Bdd_or(g, terms[i]) : m->Bdd_and(g, terms[i]);
+  change_right_side(op, kind, g);
+}
+
 void Bddexpression::setBddExp(bdd f, long early, long late) {
   if (!has_manager()) {
     std::cerr << "In Bddexpression::setBddExp(): " << std::endl;

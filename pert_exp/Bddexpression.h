@@ -158,6 +158,10 @@ class Bddexpression {
   void setBddExp(bdd f);
   void append_or_exp(bdd g);
   void append_and_exp(bdd g);
+  // The right side OR (or_op) or AND (and_op) every term, in order, as one change: the walks
+  // that follow a change, which inline equations met on a cycle into their readers, see the
+  // right side with all of them, never a part that later appends would leave behind.
+  void append_terms(int kind, const std::vector<bdd>& terms);
   // This right side OR (or_op) or AND (and_op) the right side of e, an equation of another
   // system, translated by variable names. When both carry the same folded part and only
   // terms of that operator pending, only e's pending terms that this one lacks are appended.

@@ -98,6 +98,12 @@ TEST(MultiModule, RunsInLoopsGiveFalseAsTheModulesAlone) {
 // Hard, strong, preempts both incarnations' outputs of its instant, while the old one killed
 // by Again still reacts (r9). The Mealy Tog restarted at t = 0 beside the old one at t = 1
 // gives error in r13 only. K kills the automaton and the module its state runs (r11, r16).
+// In Ring, each state's Both ends at once and two normal terminations lead S0 and S1 to each
+// other: S0's Both starts (R error) also when S2 enters S0 (r6). A loop restarts Task into Run
+// in the instant Done (weak) or Hard (strong) leaves Run for the final state, and Once into Go
+// in the instant Go's Pulse ends (D), a module that can start again at once, as Rep re-enters
+// itself on its Pulse's end: each new incarnation goes on (Step2 on the next Tick, Q present).
+// Lit, left weakly for the final state in the instant the loop restarts Lamp, emits On (r4).
 TEST(MultiModule, StateReenteredFromItselfRestartsItsModule) {
   const std::string source =
       "module Tog: Output: P, NP;\nMealy Machine\nRegister: t : 0 : tn ;\ntn = not t;\nP = t;\nNP = not t;\nend\n"
@@ -107,7 +113,22 @@ TEST(MultiModule, StateReenteredFromItselfRestartsItsModule) {
       "initial -> Idle;\nIdle [Go] -> Run;\nIdle [Again and not Go] -> Blink;\nRun [Again] / Act weak-> Run;\n"
       "Run [Hard] / Act -> Run;\nBlink [Again] weak-> Blink;\nend\n"
       "module Top: Input: Go, Again, Hard, Tick, K; Output: Step1, Step2, Act, Q, NQ;\n"
-      "loop { weak abort { run A } when K >> pause }\nend\n";
+      "loop { weak abort { run A } when K >> pause }\nend\n"
+      "module Both: Output: R; {emit R || noemit R} end\n"
+      "module Ring: Input: B, C; Output: R, P;\nautomaton\nstate: S0 run Both / R;\nstate: S1 run Both;\n"
+      "state: S2 run Both;\ntransition:\ninitial -> S0;\nS0 [C] strong-> S1;\nS0 normalterm-> S1;\n"
+      "S1 [not C] -> S2;\nS1 / P normalterm-> S0;\nS2 [not B] -> S0;\nend\n"
+      "module Task: Input: Tick, Done, Hard; Output: Step1, Step2;\nautomaton\nstate: Run run Steps;\n"
+      "state: Fin final;\ntransition:\ninitial -> Run;\nRun [Done] weak-> Fin;\nRun [Hard] -> Fin;\nend\n"
+      "module Again: Input: Tick, Done, Hard; Output: Step1, Step2; loop { run Task } end\n"
+      "module Pulse: Input: D; Output: Q; weak abort { loop { emit Q >> pause } } when D end\n"
+      "module Once: Input: D, E; Output: Q;\nautomaton\nstate: Go run Pulse;\nstate: Rep run Pulse;\n"
+      "state: Fin final;\ntransition:\ninitial -> Go;\nGo [E] -> Rep;\nGo normalterm-> Fin;\n"
+      "Rep normalterm-> Rep;\nend\n"
+      "module Repeat: Input: D, E; Output: Q; loop { run Once } end\n"
+      "module Lamp: Input: B; Output: On, Off;\nautomaton\nstate: Dark / Off;\nstate: Lit / On;\n"
+      "state: Fin final;\ntransition:\ninitial -> Dark;\nDark [B] -> Lit;\nLit [B] weak-> Fin;\nend\n"
+      "module Lamps: Input: B; Output: On, Off; loop { run Lamp } end\n";
   ScratchDir dir{"zarim_multi"};
   Built b = build_example(source, dir.path);
   ASSERT_EQ(b.status, 0) << b.output;
@@ -122,6 +143,15 @@ TEST(MultiModule, StateReenteredFromItselfRestartsItsModule) {
                    "Step1=B Step2=B Act=T Q=F NQ=F", "Step1=T Step2=T Act=T Q=F NQ=F",
                    "Step1=B Step2=T Act=B Q=F NQ=F", none + "Q=F NQ=F", none + "Q=F NQ=T", none + "Q=E NQ=E",
                    none + "Q=T NQ=F", none + "Q=F NQ=T", none + "Q=F NQ=F", none + "Q=F NQ=F"}));
+  EXPECT_EQ(jxc_trace(dir.path + "/Ring.jxc", {"B=F C=F", "B=F C=F", "B=F C=T", "B=T C=T", "B=F C=F", "B=F C=F"}),
+            (Trace{"R=E P=B", "R=T P=B", "R=E P=B", "R=B P=B", "R=B P=B", "R=E P=B"}));
+  EXPECT_EQ(jxc_trace(dir.path + "/Again.jxc", {"", "Tick=T", "Done=T", "", "Tick=T", "Hard=T", "Tick=T",
+                                               "Done=T Tick=T", "Tick=T"}),
+            (Trace{"Step1=T Step2=B", "Step1=B Step2=T", "Step1=T Step2=B", "Step1=B Step2=B", "Step1=B Step2=T",
+                   "Step1=B Step2=B", "Step1=B Step2=T", "Step1=T Step2=B", "Step1=B Step2=T"}));
+  EXPECT_EQ(jxc_trace(dir.path + "/Repeat.jxc", {"", "D=T", "", "E=T", "D=T", "", ""}), Trace(7, "Q=T"));
+  EXPECT_EQ(jxc_trace(dir.path + "/Lamps.jxc", {"", "B=T", "", "B=T", ""}),
+            (Trace{"On=B Off=T", "On=T Off=B", "On=T Off=B", "On=T Off=T", "On=B Off=T"}));
 }
 
 TEST(MultiModule, RunOfAModuleAlreadyFinalisedIsRefused) {
