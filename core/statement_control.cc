@@ -33,7 +33,10 @@ void Sequence::createEquations(Module* m, EquationTable* t) {
   t->createEquation(getRtl(), second->getRtl(), m);
 }
 
-bool Sequence::reincarnate() { return first->reincarnate() && second->reincarnate(); }
+// A loop restarting the sequence in the instant it ends starts again a part that is ending
+// where the other part can pass in that instant: the first part ends and the second ends at
+// once, or the second ends and the first starting again ends at once.
+bool Sequence::reincarnate() { return restarts_a_part({first, second}); }
 
 Statement* Sequence::duplicate(Module* m, EquationTable* t) {
   Statement* f = first->duplicate(m, t);
@@ -58,11 +61,7 @@ void Sn::createEquations(Module* m, EquationTable* t) {
   t->createEquation(getRtl(), children.back()->getRtl(), m);
 }
 
-bool Sn::reincarnate() {
-  for (Statement* k : children)
-    if (!k->reincarnate()) return false;
-  return true;
-}
+bool Sn::reincarnate() { return restarts_a_part(children); }
 
 Statement* Sn::duplicate(Module* m, EquationTable* t) {
   std::vector<Statement*> copies = duplicateAll(children, m, t);
@@ -263,6 +262,19 @@ bool reads(const Bddexpressionwood* w, long from, long to, const std::unordered_
 }  // namespace
 
 bool never_ends_at_once(Statement* s) { return never_at_once(s); }
+
+bool restarts_a_part(const std::vector<Statement*>& parts) {
+  // A part that never ends at once blocks every other part's restart unless it can restart
+  // itself; asked first, so that the others are asked only where the answer needs them.
+  bool blocked = false;
+  for (Statement* k : parts)
+    if (never_at_once(k)) {
+      if (!k->reincarnate()) return false;
+      blocked = true;
+    }
+  if (blocked) return true;
+  return std::any_of(parts.begin(), parts.end(), [](Statement* k) { return k->reincarnate(); });
+}
 
 std::vector<Statement*> inner_statements(Statement* s) {
   if (auto* q = dynamic_cast<Sequence*>(s)) return {q->first, q->second};

@@ -16,7 +16,7 @@ class Sequence : public Statement {
   void createEquations(Module* m, EquationTable* t) override;
   void compile(Module* m, EquationTable* t) override;
   bool isSequence() override { return true; }
-  // first's and second's answers (second not asked when first says false).
+  // Whether a part can start again in the instant it ends: see restarts_a_part.
   bool reincarnate() override;
   Statement* duplicate(Module* m, EquationTable* t) override;
 
@@ -36,7 +36,7 @@ class Sn : public NaryStatement {
   void createEquations(Module* m, EquationTable* t) override;
   void compile(Module* m, EquationTable* t) override;
   bool isSequence() override { return true; }
-  // Every child's answer, asked in order until one is false.
+  // Whether a child can start again in the instant it ends: see restarts_a_part.
   bool reincarnate() override;
   Statement* duplicate(Module* m, EquationTable* t) override;
 };
@@ -144,6 +144,10 @@ class Loop : public Statement {
 // Whether s never terminates in the instant it starts, from its kind and its children's
 // (false where that is not known).
 bool never_ends_at_once(Statement* s);
+// Whether a loop around the sequence of parts (in that order) can restart one of them in the
+// instant it ends: a part that answers reincarnate true where each other part either answers
+// true too or may end in the instant it starts, so the restart passes through it.
+bool restarts_a_part(const std::vector<Statement*>& parts);
 // The statements s holds directly (a loop's body included), null entries kept.
 std::vector<Statement*> inner_statements(Statement* s);
 

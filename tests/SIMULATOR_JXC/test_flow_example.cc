@@ -546,7 +546,7 @@ TEST(ExampleBuilder, RefusesEachMistakeWithOneMessageNamingWhereAndWhat) {
       {{"output", ":6: module Echo: ", "O is an output of module Echo: only inputs and local signals can be tested",
         "ModuleUnknownSignalException: O"},
        "module Echo:\nInput: I;\nOutput: O;\nloop {\n  emit O >> pause >>\n  present O emit O\n}\nend\n"},
-      {{"run", ":5: module Top: ", "run Wach: no module Wach is defined", "ex1:Run module undefined: : Wach"},
+      {{"run", ":5: module Top: ", "run Wach: no module Wach is defined", "not defined in file: Wach"},
        "module Top:\nInput: I;\nOutput: O;\nloop {\n  run Wach >> pause\n}\nend\n"},
       {{"run2", ":6: module Alarm: ", "run Wach: no module Wach is defined", "not defined in file: Wach"},
        "module Alarm:\nInput: I;\nOutput: O;\npause >>\n{ pause >>\n  run Wach [I \\ I,\n    O \\ O] }\nend\n"},

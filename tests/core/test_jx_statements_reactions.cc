@@ -68,6 +68,20 @@ TEST(JxReactions, WeakAbortLetsItsBodyReactInTheAbortInstant) {
             (Trace{"O=T P=B", "O=T P=B", "O=T P=T", "O=B P=B"}));
 }
 
+TEST(JxReactions, LoopRestartsAnAbortThroughASustainThatEndsAtOnce) {
+  // Each A ends the strong abort; the loop restarts its body, the sustain ends at once on A,
+  // and a new incarnation of the abort starts in that instant and goes on emitting O. The
+  // other order (the abort last, through the sustain's B) restarts the weak abort likewise.
+  EXPECT_EQ(react("module M: Input: A; Output: Q, O;\n"
+                  "loop { sustain Q until A >> strong abort { loop { emit O >> pause } } when A }\nend",
+                  "M", {"A=T", "", "A=T", "", "A=T", "A=T"}),
+            (Trace{"Q=B O=T", "Q=B O=T", "Q=B O=T", "Q=B O=T", "Q=B O=T", "Q=B O=T"}));
+  EXPECT_EQ(react("module M: Input: A, B; Output: Q, O;\n"
+                  "loop { weak abort { loop { emit O >> pause } } when A >> sustain Q until B }\nend",
+                  "M", {"", "A=T B=T", "B=T", "A=T", "B=T", "A=T B=T", ""}),
+            (Trace{"Q=B O=T", "Q=B O=T", "Q=B O=T", "Q=T O=T", "Q=B O=T", "Q=B O=T", "Q=B O=T"}));
+}
+
 TEST(JxReactions, ValuedSustainOfAnOutputCompiles) {
   // The sustain's value signal joins the output list; it is itself bound (clocked by O),
   // so compiling does not look for bindings clocked by it. O is true while the sustain

@@ -280,6 +280,10 @@ TEST_F(StatementTest, ReincarnateFollowsTheChildren) {
       {new Sequence("Q", &m, nothing(), nothing()), true},
       {new Sequence("Q", &m, nothing(), pause()), false},
       {new Sequence("Q", &m, pause(), unasked()), false},
+      // The restart passes through a sustain that can end at once into the abort it ends.
+      {new Sequence("Q", &m, new SustainUntil("SU", &m, o, i), new StrongAbort("SA", &m, i, pause())), true},
+      {new Sequence("Q", &m, new Abort("A", &m, i, pause()), new SustainUntil("SU", &m, o, i)), true},
+      {new Sequence("Q", &m, new SustainUntil("SU", &m, o, i), pause()), false},
       {new Sn("Sn", &m, {nothing(), pause(), unasked()}), false},
       {new Sn("Sn", &m, {nothing(), nothing()}), true},
       {new Parallel("Par", &m, nothing(), unasked()), true},
