@@ -13,6 +13,7 @@
 #include <iostream>
 #include <memory>
 
+#include "Stringpp.h"
 #include "g_messages.h"
 #include "module.h"
 #include "whole_file.h"
@@ -59,10 +60,7 @@ std::string check_of(const std::string& text) {
     h ^= c;
     h *= 1099511628211ull;
   }
-  static const char digits[] = "0123456789abcdef";
-  std::string out(CheckDigits, '0');
-  for (size_t i = CheckDigits; i-- > 0; h >>= 4) out[i] = digits[h & 15u];
-  return out;
+  return hex8toS(static_cast<long>(h >> 32)) + hex8toS(static_cast<long>(h & 0xFFFFFFFFu));
 }
 
 // Whether text is a skeleton a build wrote whose text after its mark line nobody changed.

@@ -380,13 +380,13 @@ void Module::feedFromRun(Module* sub, const std::string& suffix, const std::stri
   if (sub->getStatement() == nullptr || own == nullptr || sub->emitted_otherwise.count(own->getCurrentName()) != 0)
     emitted_otherwise.insert(root->getCurrentName());
   auto machines = own != nullptr ? sub->idle_machines.find(own->getCurrentName()) : sub->idle_machines.end();
-  bool direct = false;
-  for (const auto& entry : sub->machine_definitions) direct |= output_of(sub, entry.first) == o;
-  if (!direct && machines == sub->idle_machines.end()) return;
+  std::vector<std::pair<std::string, MachineWires>> direct;
+  for (const auto& entry : sub->machine_definitions)
+    if (output_of(sub, entry.first) == o) direct.push_back(entry);
+  if (direct.empty() && machines == sub->idle_machines.end()) return;
   std::vector<FeedingMachine>& fed = idle_machines[root->getCurrentName()];
   Bddexpressionwood* sw = sub->getBddWood();
-  for (const auto& [defined, machine] : sub->machine_definitions) {
-    if (output_of(sub, defined) != o) continue;
+  for (const auto& [defined, machine] : direct) {
     std::string active = machine.active->getName(sub, sw);
     feed(fed, run + "/" + active, active + suffix, machine.start->getName(sub, sw) + suffix, defined + suffix);
   }

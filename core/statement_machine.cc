@@ -15,6 +15,7 @@
 #include "refusal.h"
 #include "sexception.h"
 #include "statement_expr.h"
+#include "statement_preempt.h"
 
 using namespace stmt_expr;
 
@@ -177,12 +178,7 @@ void Run::compile_with_preemption(Module* m, EquationTable* t, bdd p) {
   for (const auto& entry : included.output_signal_table) masked.push_back(entry.second);
   // The caller's values of those outputs go with them.
   masked.insert(masked.end(), m->run_values.begin() + static_cast<std::ptrdiff_t>(first_value), m->run_values.end());
-  for (Signal* x : masked) {
-    for (long id : {x->getBddStatusId(m, w), x->getBddValueId(m, w)}) {
-      Bddexpression* e = w->slot(id);
-      if (e != nullptr && e->bdd_exp.node() != nullptr) e->setBddExp(w->Bdd_and(g, e->bdd_exp));
-    }
-  }
+  for (Signal* x : masked) keep_rails_where(x, g, m, w);
 }
 
 void Run::createEquations(Module* m, EquationTable* t) {

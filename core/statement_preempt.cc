@@ -37,6 +37,13 @@ bool hasDefinition(const Bddexpression* e) { return e != nullptr && e->bdd_exp.n
 
 }  // namespace
 
+void keep_rails_where(Signal* x, const bdd& keep, Module* m, Bddexpressionwood* w) {
+  for (long id : {x->getBddStatusId(m, w), x->getBddValueId(m, w)}) {
+    Bddexpression* e = w->slot(id);
+    if (hasDefinition(e)) e->setBddExp(w->Bdd_and(keep, e->bdd_exp));
+  }
+}
+
 // ----- both aborts -----
 
 // After the wires and the register (A = actif): the body is killed where the preemption
@@ -115,13 +122,7 @@ void StrongAbort::mask(Module* m, EquationTable* t, Expression* z) {
   });
   // The values that the body's runs give: each a local of its own, defined once (at its
   // first occurrence) by the run.
-  for (std::size_t i = first_run_value; i < m->run_values.size(); ++i) {
-    Signal* y = m->run_values[i];
-    for (long id : {y->getBddStatusId(m, w), y->getBddValueId(m, w)}) {
-      Bddexpression* e = w->slot(id);
-      if (hasDefinition(e)) e->setBddExp(w->Bdd_and(g, e->bdd_exp));
-    }
-  }
+  for (std::size_t i = first_run_value; i < m->run_values.size(); ++i) keep_rails_where(m->run_values[i], g, m, w);
 }
 
 Statement* StrongAbort::duplicate(Module* m, EquationTable* t) {

@@ -13,6 +13,8 @@
 #include "bddpp.h"
 #include "statement.h"
 
+class Bddexpressionwood;
+
 // What both aborts hold, and the circuit they share.
 class Preemption : public Statement {
  public:
@@ -67,5 +69,9 @@ class StrongAbort : public Preemption {
   std::map<long, bdd> before_body;  // variable id -> definition before the body, during compile
   std::size_t first_run_value = 0;   // the module's first run value made by the body, during compile
 };
+
+// Both rails of x, where w defines them, ANDed with keep: what a strong preemption removes of
+// the signals and values that what it kills gives.
+void keep_rails_where(Signal* x, const bdd& keep, Module* m, Bddexpressionwood* w);
 
 #endif
