@@ -24,6 +24,18 @@
 #include "sexception.h"
 #include "signal_manager.h"
 
+std::size_t jxc_constant_text_refused_at(const std::string& text) {
+  if (text.empty()) return 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    bool ok = c == ' ' || c == '!' || (c >= '#' && c <= ',') || c == '.' || c == '/' || (c >= '0' && c <= '9') ||
+              (c >= ':' && c <= '?') || (c >= 'A' && c <= 'Z') || c == '\\' || c == '_' || c == '`' ||
+              (c >= 'a' && c <= 'z') || c == '{' || c == '}' || c == '~';
+    if (!ok) return i;
+  }
+  return std::string::npos;
+}
+
 namespace {
 
 bool identChar(char c) {
@@ -49,16 +61,7 @@ bool readableIdent(const std::string& s) {
 }
 
 // The text between the quotes of one string token.
-bool readableString(const std::string& s) {
-  if (s.empty()) return false;
-  for (char c : s) {
-    bool ok = c == ' ' || c == '!' || (c >= '#' && c <= ',') || c == '.' || c == '/' || (c >= '0' && c <= '9') ||
-              (c >= ':' && c <= '?') || (c >= 'A' && c <= 'Z') || c == '\\' || c == '_' || c == '`' ||
-              (c >= 'a' && c <= 'z') || c == '{' || c == '}' || c == '~';
-    if (!ok) return false;
-  }
-  return true;
-}
+bool readableString(const std::string& s) { return jxc_constant_text_refused_at(s) == std::string::npos; }
 
 const std::string& ident(const std::string& s) {
   if (!readableIdent(s)) throw IllegalOperationException("Module::JXC_put: name not readable in a .jxc file", s);

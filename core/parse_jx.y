@@ -656,7 +656,15 @@ static int yyreport_syntax_error(const yypcontext_t* ctx) {
     wanted = all[0];
   else if (closing.size() == 1)
     wanted = closing[0];
-  jx_syntax_error(wanted, yypcontext_token(ctx) == YYSYMBOL_YYEOF);
+  // A Mealy machine or an automaton is a module's or a local's whole body, never a statement.
+  const yysymbol_kind_t read = yypcontext_token(ctx);
+  std::string what;
+  if (read == YYSYMBOL_MEALY_MACHINE || read == YYSYMBOL_AUTOMATON) {
+    const std::string body = read == YYSYMBOL_MEALY_MACHINE ? "a Mealy machine" : "an automaton";
+    what = body + " is the whole body of a module or of a `local`, not a statement among others: make it the "
+           "body of a module of its own and run that module here (`emit A || run M`)";
+  }
+  jx_syntax_error(wanted, read == YYSYMBOL_YYEOF, what);
   return 0;
 }
 

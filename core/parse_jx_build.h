@@ -84,6 +84,9 @@ int jx_scan_char(char c);
 [[noreturn]] void jx_input_failure(const char* message);
 // "0x" and the byte's two upper-case hex digits.
 std::string jx_hex_byte(unsigned char c);
+// text as a message shows it: on one line, a control character or a byte above 127 written as
+// an escape ("\\n", "\\t", "\\xC3"), cut after 60 characters ("..." added).
+std::string jx_shown_text(const std::string& text);
 // The text between the quotes of a string token that ends on line: a control character in it
 // (a NUL byte, a tab; a newline is text) is refused at its line, no compiled module holding it.
 void jx_check_string(const char* text, std::size_t length, int line);
@@ -116,9 +119,11 @@ void jx_type(const std::string& name);
 // AlreadyDefinedException for a second method of the name. args null: no argument list.
 void jx_method(const std::string& result, const std::string& name, const std::list<std::string>* args);
 // 'T c := v;' (v null: 'T c;'), with the type check of jx_method and
-// AlreadyDefinedException for a second constant of the name.
+// AlreadyDefinedException for a second constant of the name. A literal v that a compiled
+// module cannot hold (jxc_constant_text_refused_at): jx_report (status 1) at the name's line.
 void jx_constant(const std::string& type, const std::string& name, DataExpr* value);
-// 'T lit;': the constant jx_literal_constant_name(lit) whose value is the literal.
+// 'T lit;': the constant jx_literal_constant_name(lit) whose value is the literal, refused as
+// jx_constant's.
 void jx_literal_constant(const std::string& type, const std::string& literal);
 // The value of 'T c := lit;': a literal, not a reference to a constant.
 DataExpr* jx_literal_value(const std::string& literal);
