@@ -63,6 +63,17 @@ bool readableIdent(const std::string& s) {
 // The text between the quotes of one string token.
 bool readableString(const std::string& s) { return jxc_constant_text_refused_at(s) == std::string::npos; }
 
+// Where the source writes a data condition, as a comment that the reader takes back:
+// "// origin of <signal>: module <M>, line <n>: <text>", the text on one line.
+void writeOrigin(std::ostream& os, const Signal* s, const DataOrigin& origin) {
+  if (origin.line <= 0 || !readableIdent(origin.module)) return;
+  std::string text = origin.text;
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+  os << "   // origin of " << s->getInternalName() << ": module " << origin.module << ", line " << origin.line << ": "
+     << text << std::endl;
+}
+
 const std::string& ident(const std::string& s) {
   if (!readableIdent(s)) throw IllegalOperationException("Module::JXC_put: name not readable in a .jxc file", s);
   return s;
@@ -385,6 +396,7 @@ void Module::printBinding(std::ostream& os, long* renumbering) {
         text << " clock: (" << table.fileNumber(clock->getBddStatusId(this, w)) << ", "
              << table.fileNumber(clock->getBddValueId(this, w)) << ")";
       text << ";" << std::endl;
+      writeOrigin(text, s, b->getOrigin());
     }
   }
   text << "end:" << std::endl << std::endl << "evaltable:" << std::endl;

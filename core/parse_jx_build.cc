@@ -572,12 +572,14 @@ Signal* emitted_value(DataExpr* value, const std::string& name, Signal* s) {
   return TheModule->addSignalBinding(value, name, s);
 }
 
-// A valued signal read as a condition ('if e', '[value: e]'): bound to e, an input among
-// the module's data signals.
-Signal* condition_value(DataExpr* value, const std::string& name) {
+// A valued signal read as a condition ('if e', '[value: e]', at line): bound to e, an input
+// among the module's data signals.
+Signal* condition_value(DataExpr* value, const std::string& name, int line) {
   Signal* s = TheModule->addSignalBinding(value, name);
   s->is_input = true;
   TheModule->addDataSignal(s);
+  DataBinding* b = TheModule->getBinding(s->getInternalName());
+  b->setOrigin(DataOrigin{TheModule->getName(), line, data_source_text(value)});
   return s;
 }
 
@@ -634,9 +636,9 @@ Statement* jx_present(Expression* condition, Statement* then_branch, Statement* 
   return new Present(new_name("PR", Module::PresentNumber), TheModule, condition, then_branch, else_branch);
 }
 
-Statement* jx_if(DataExpr* condition, Statement* then_branch, Statement* else_branch) {
+Statement* jx_if(DataExpr* condition, Statement* then_branch, Statement* else_branch, int line) {
   std::string n = new_name("IF", Module::PresentNumber);
-  return new Present(n, TheModule, condition_value(condition, n), then_branch, else_branch);
+  return new Present(n, TheModule, condition_value(condition, n, line), then_branch, else_branch);
 }
 
 Statement* jx_loop(Statement* body, int line) {
@@ -797,8 +799,8 @@ Transition* jx_transition(bool initial, bool final, const std::string* source, E
   return t;
 }
 
-Expression* jx_value_trigger(DataExpr* value) {
-  return condition_value(value, new_name("TRANS", Module::TransitionNumber));
+Expression* jx_value_trigger(DataExpr* value, int line) {
+  return condition_value(value, new_name("TRANS", Module::TransitionNumber), line);
 }
 
 std::list<Signal*>* jx_emission(std::list<Signal*>* list, const std::string& name, DataExpr* value) {

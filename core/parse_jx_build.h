@@ -68,6 +68,11 @@ struct jx_pair {
   double x;
   double y;
 };
+// A data expression and the line of the keyword before it.
+struct jx_lined_data {
+  DataExpr* data;
+  int line;
+};
 // Signal name and type name ("" for none) of a declaration list.
 typedef std::list<std::pair<std::string, std::string>> jx_typed_names;
 // Name in the called module and the caller's signal.
@@ -193,8 +198,9 @@ Statement* jx_halt();
 Statement* jx_parallel(Statement* left, Statement* right);
 Statement* jx_sequence(Statement* left, Statement* right);
 Statement* jx_present(Expression* condition, Statement* then_branch, Statement* else_branch);
-// The condition is a new valued input bound to condition, among the data signals.
-Statement* jx_if(DataExpr* condition, Statement* then_branch, Statement* else_branch);
+// The condition is a new valued input bound to condition, among the data signals, the binding
+// knowing the module, the line (of the `if`) and the text of the condition.
+Statement* jx_if(DataExpr* condition, Statement* then_branch, Statement* else_branch, int line);
 // line: that of the keyword "loop".
 Statement* jx_loop(Statement* body, int line);
 // 'local S1[: T1], ...': the Local is made and pushed on TheLocalStack at the opening brace,
@@ -236,8 +242,8 @@ void jx_state(const std::string& name, bool final, Statement* run, std::list<Sig
 // source, target null: none written, a null state. A name not in the table makes a state.
 Transition* jx_transition(bool initial, bool final, const std::string* source, Expression* trigger,
                           std::list<Signal*>* emissions, int kind, const std::string* target, jx_pair* geometry);
-// The guard of '[value: e]'.
-Expression* jx_value_trigger(DataExpr* value);
+// The guard of '[value: e]' (line: of "value:"), bound as jx_if's condition.
+Expression* jx_value_trigger(DataExpr* value, int line);
 // One emission of a state or transition, appended to list (a new list when null); value null:
 // pure. ModuleUnknownSignalException(name) when the signal is neither local nor an output.
 std::list<Signal*>* jx_emission(std::list<Signal*>* list, const std::string& name, DataExpr* value);

@@ -122,17 +122,24 @@ TEST_F(ExampleFlow, ValuedModuleReactsWithTheValuesOfItsServer) {
 }
 
 // A data condition whose value the server cannot give (a sum outside num, a text num does not
-// read) leaves D as a false one does, and the reaction's report says which it was; nothing is asked
-// with an operand that has no value. A value text holding a NUL, which would cut the request
-// at the server, refuses the reaction as a comma does.
+// read) leaves D as a false one does, and the reaction's report says which it was, at its line
+// and in its module, once per condition: a run's condition as its module writes it, with its
+// text in the caller's signals; nothing is asked with an operand that has no value. A value
+// text holding a NUL, which would cut the request at the server, refuses the reaction as a
+// comma does.
 TEST_F(ExampleFlow, AConditionWithoutAValueIsSaidAndNothingIsAskedWithIt) {
   if (!have_gxx()) GTEST_SKIP() << "g++ missing";
-  ASSERT_NO_FATAL_FAILURE(build_changed("silent", "if #A > 10 emit D", "if (#A + ten) > ten emit D"));
+  ASSERT_NO_FATAL_FAILURE(build_changed(
+      "silent", "if #A > 10 emit D", "if (#A + ten) > ten emit D || run Probe [A \\ V, D \\ W]",
+      "module Probe:\nInput: V: num;\nOutput: W;\nif (#V + ten) > ten emit W\nend\n"));
   start_server("-O1");
   ValuedSession s(dir);
   ASSERT_EQ(s.error, "");
   Simulation& sim = s.sim;
-  const std::string silent = "***error: FenPrincipale:Simuler: the condition (#A + ten) > ten has no value";
+  const std::string silent =
+      "***warning: FenPrincipale:Simuler: the condition (#A + ten) > ten at line 23 of module Valued has no value";
+  const std::string probe = "***warning: FenPrincipale:Simuler: the condition (#V + ten) > ten at line 38 of module "
+                            "Probe, (#A + ten) > ten in Valued, has no value";
   const std::string no_o = "***error:FenPrincipale:Simuler:  valued output with an undefined value:O";
   testing::internal::CaptureStderr();
   std::vector<std::string> trace;
@@ -143,7 +150,8 @@ TEST_F(ExampleFlow, AConditionWithoutAValueIsSaidAndNothingIsAskedWithIt) {
     ReactionReport rep = sim.react();
     EXPECT_TRUE(rep.ran) << rep.refusal;
     std::string line = std::string("D=") + colourLetter(sim.colourOf(s.d)) + " O=" + sim.outputValue(s.o);
-    for (const std::string& w : rep.warnings) line += w == silent ? " [D's condition]" : w == no_o ? " [O]" : " " + w;
+    for (const std::string& w : rep.warnings)
+      line += w == silent ? " [D's condition]" : w == probe ? " [Probe's condition]" : w == no_o ? " [O]" : " " + w;
     trace.push_back(line);
   }
   // A NUL in a value text: the reaction is refused and nothing is sent.
@@ -155,19 +163,21 @@ TEST_F(ExampleFlow, AConditionWithoutAValueIsSaidAndNothingIsAskedWithIt) {
   EXPECT_NE(refused.refusal.find("input A holds a comma or a control character"), std::string::npos)
       << refused.refusal;
   const std::string no_p = " ***error:FenPrincipale:Simuler:  valued output with an undefined value:P";
-  EXPECT_EQ(trace, (std::vector<std::string>{"D=B O=-- [D's condition] [O]", "D=B O=-- [D's condition] [O]" + no_p,
-                                             "D=B O=5", "D=T O=15", "D=B O=15"}));
+  EXPECT_EQ(trace, (std::vector<std::string>{"D=B O=-- [D's condition] [Probe's condition] [O]",
+                                             "D=B O=-- [D's condition] [Probe's condition] [O]" + no_p, "D=B O=5",
+                                             "D=T O=15", "D=B O=15"}));
   EXPECT_NE(err.find(silent + "\n"), std::string::npos) << err;
+  EXPECT_NE(err.find(probe + "\n"), std::string::npos) << err;
 
   EXPECT_EQ(s.close(dir), "0\n");
   const std::string requests = served_requests(dir);
-  // The condition's sum is asked; the comparison, whose left operand has no value, is not.
+  // Each condition's sum is asked; the comparison, whose left operand has no value, is not.
   EXPECT_EQ(requests.find("--"), std::string::npos) << requests;
-  EXPECT_EQ(requests.rfind("BOP,9223372036854775800,num, + ,10,num\nMC,twice,9223372036854775800\n", 0), 0)
-      << requests;
+  const std::string sum = "BOP,9223372036854775800,num, + ,10,num\n";
+  EXPECT_EQ(requests.rfind(sum + sum + "MC,twice,9223372036854775800\n", 0), 0) << requests;
   std::size_t compared = 0;
   for (std::size_t at = requests.find(" > "); at != std::string::npos; at = requests.find(" > ", at + 1)) ++compared;
-  EXPECT_EQ(compared, 2u) << requests;
+  EXPECT_EQ(compared, 4u) << requests;
   EXPECT_NE(requests.find("BOP,5,num, > ,10,num\n"), std::string::npos) << requests;
   EXPECT_EQ(requests.find("BOP,4"), std::string::npos) << requests;
   EXPECT_EQ(ValuedSession::recorded_arguments(dir), s.simulator_arguments());
