@@ -465,7 +465,7 @@ void Simulation::evaluateEquations(DataSimulMap& constants, DataSimulValueMap& v
   const long size = static_cast<long>(context_.size());
   struct Undecided {
     const Step* step;
-    DataExpr* condition;
+    const DataBinding* binding;
     std::string reply;
   };
   std::vector<Undecided> undecided;
@@ -497,14 +497,22 @@ void Simulation::evaluateEquations(DataSimulMap& constants, DataSimulValueMap& v
                                                  : std::make_pair(0, 0);
       putPair(context_, st.sid, st.vid, p);
       // An empty reply is said once as a transport failure.
-      if (p.first == 0 && p.second == 0 && !reply.empty()) undecided.push_back({&st, b->getValue(), reply});
+      if (p.first == 0 && p.second == 0 && !reply.empty()) undecided.push_back({&st, b, reply});
     }
   }
-  // A condition without a truth value is bottom; it is said where the reaction tested it.
+  // A condition without a truth value is bottom; it is said where the reaction tested it, as
+  // the source writes it where known, with its text in this module's signals when a run renamed
+  // them.
   for (const Undecided& u : undecided) {
     if (!tested(*u.step)) continue;
-    const std::string c = "the condition " + data_source_text(u.condition);
-    warn(report, "***error: FenPrincipale:Simuler: " +
+    const DataOrigin& origin = u.binding->getOrigin();
+    const std::string here = data_source_text(u.binding->getValue());
+    std::string c = "the condition " + here;
+    if (origin.line > 0) {
+      c = "the condition " + origin.text + " at line " + std::to_string(origin.line) + " of module " + origin.module;
+      if (origin.text != here) c += ", " + here + " in " + m->getName() + ",";
+    }
+    warn(report, "***warning: FenPrincipale:Simuler: " +
                      (u.reply == "--" ? c + " has no value" : c + " is neither true nor false: " + u.reply));
   }
 }

@@ -27,6 +27,11 @@ class Statement;
 // The value of an environment variable; "./" when it is not set (or the name is null).
 std::string my_getenv(const char* variable);
 
+// Where text stops being one that a .jxc holds as a constant's value (between quotes: printable
+// ASCII but for '"', '-', '@', '[', ']', '^' and '|'): the first character it cannot hold, 0 for
+// the empty text, which it cannot hold either; std::string::npos when it holds the whole.
+std::size_t jxc_constant_text_refused_at(const std::string& text);
+
 // One register: current-state and next-state signals and the initial value. The signals
 // belong to the module.
 class regclass {

@@ -21,8 +21,11 @@
 // before it ended. A dependance cycle is said at the line of its loop or local scope, in the
 // user's signals; with --equations its equations go to dir/<module>.cycle, which the message
 // names (without, the message says how to have them, and the compile makes no text of them).
-// What the reader accepted but a user should hear of (a state that no "state:" declares) goes
-// to standard error before the rest, one line each, as "<file>:<line>: module <M>: <what>".
+// What the reader or the compiler accepted but a user should hear of (a state that no "state:"
+// declares, a `normalterm->` from a state that runs no module) goes to standard error before
+// the rest, one line each, as "<file>:<line>: module <M>: <what>" (and the compiler's text in
+// parentheses).
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -131,6 +134,7 @@ bool attempt(Module* m, const std::string& source, int& status, const std::funct
     CompileScope place(m->getName());
     step();
   } catch (const std::exception& e) {
+    take_compile_notes();  // the refusal is the one message
     status = refusal_status(e);
     Refusal refusal = compile_refusal(e, joined_shown());
     if (!refusal.equations.empty()) {
@@ -150,6 +154,11 @@ bool attempt(Module* m, const std::string& source, int& status, const std::funct
     }
     std::cerr << refusal.message(source);
     return false;
+  }
+  // A note says the text that the step showed for it.
+  for (const Refusal& note : take_compile_notes()) {
+    std::cerr << note.message(source);
+    shown.erase(std::remove(shown.begin(), shown.end(), note.system), shown.end());
   }
   flush_shown();
   return true;

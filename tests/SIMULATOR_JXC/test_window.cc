@@ -301,7 +301,7 @@ TEST_F(WindowTest, ValuedSignalsShowTheValueServersReplies) {
   EXPECT_EQ(localColour("V"), yellow);
   EXPECT_EQ(values(), "4 6 --");
   ASSERT_EQ(window->shownMessages.size(), 1);
-  EXPECT_EQ(window->shownMessages[0], "***error: FenPrincipale:Simuler: the condition #A > 10 has no value");
+  EXPECT_EQ(window->shownMessages[0], "***warning: FenPrincipale:Simuler: the condition #A > 10 has no value");
   std::vector<std::string> expected{"BOP,41,int, > ,10,int", "MC,twice,41", "BOP,41,int, + ,1,int",
                                     "BOP,3,int, > ,10,int",  "MC,twice,3",  "BOP,3,int, + ,1,int"};
   EXPECT_EQ(vs.requests(), expected);
