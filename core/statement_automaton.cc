@@ -148,15 +148,20 @@ void ident_states_transitions(std::list<Transition*>::iterator it, int k, int* s
   if (t->target != nullptr) {
     *target_code = t->target->code;
   } else {
-    // Without the final flag it would end in no state, never ending the automaton.
-    if (!t->final)
-      refuse(t->line,
-             t->initial ? std::string("the start transition has no target state: name the state the automaton starts "
-                                      "in (`initial -> S;`)")
-                        : "this transition has no target state: name the state it enters (`" + sourceName(t) +
-                              " -> S;`), or write `final` before it to end the automaton there (`final " +
-                              sourceName(t) + " -> ;`)",
-             "PROBLEM DETECTED ABOUT FINAL STATE!!!");
+    // Without the final flag it ends in no state, and the automaton stops there without ending.
+    if (!t->final) {
+      const std::string text = "PROBLEM DETECTED ABOUT FINAL STATE!!!";
+      if (t->line > 0)
+        note_compile_line(t->line,
+                          t->initial ? std::string("the start transition has no target state, so the automaton never "
+                                                   "starts: name the state it starts in (`initial -> S;`)")
+                                     : "this transition has no target state, so the automaton stops, without ending, "
+                                       "when it takes it: name the state it enters (`" + sourceName(t) +
+                                           " -> T;`), or write `final` before it to end the automaton there (`final " +
+                                           sourceName(t) + " -> ;`)",
+                          text);
+      warn(text);
+    }
     *target_code = (1 << k) - 1;
   }
 }

@@ -4,7 +4,7 @@
 // the states in name order and then the twins of the states that run a module and re-enter
 // themselves (the module restarts in a copy of its own), n + 1 "falling"; on k bits
 // (2^k >= n + 2) the code with all bits set is the terminated code, where final states and
-// the targetless transitions that carry the final flag go.
+// targetless transitions go.
 #ifndef STATEMENT_AUTOMATON_H
 #define STATEMENT_AUTOMATON_H
 
@@ -55,9 +55,9 @@ class Transition {
 };
 
 // Codes of t's end points on k bits. A start transition leaves 0; a missing source warns
-// "PROBLEM DETECTED ABOUT FIRST STATE!!!" and gives 0; a missing target gives 2^k - 1 when t
-// carries the final flag, else (t would end in no state) "PROBLEM DETECTED ABOUT FINAL
-// STATE!!!" ends the compile as a check does, t's line noted with how to write it.
+// "PROBLEM DETECTED ABOUT FIRST STATE!!!" and gives 0; a missing target gives 2^k - 1 and,
+// unless t carries the final flag (t then ends in no state), warns "PROBLEM DETECTED ABOUT
+// FINAL STATE!!!", t's line noted for the compile with how to write it.
 void ident_states_transitions(std::list<Transition*>::iterator t, int k, int* source_code, int* target_code);
 
 class Automaton : public Statement {

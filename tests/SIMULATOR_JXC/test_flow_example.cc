@@ -764,17 +764,18 @@ TEST(ExampleBuilder, RefusesEachMistakeWithOneMessageNamingWhereAndWhat) {
         "module that Sa runs (ERROR: TRIGGER in the Normal Terminaison transition from \"Sa\" is not supported!", ""},
        "module Sub:\nInput: K;\nOutput: P;\nwait K >> emit P\nend\nmodule M:\nInput: K;\nOutput: P;\nautomaton\n"
        "state: Sa run Sub;\nstate: Sb;\ntransition:\ninitial -> Sa;\nSa [K] normalterm-> Sb ;\nend\n"},
-      {{"no_target", ":7: module M: ", "the start transition has no target state: name the state the automaton starts "
-        "in (`initial -> S;`) (PROBLEM DETECTED ABOUT FINAL STATE!!!)", ""},
-       "module M:\nInput: A;\nOutput: O;\nautomaton\nstate: S / O;\ntransition:\ninitial -> ;\nS [A] -> S;\nend\n"},
-      // Accepted, and said: a normal termination of a state that runs no module, a source
-      // state never declared (a misspelt name) that no transition enters.
+      // Accepted, and said: a normal termination of a state that runs no module, a start
+      // transition without target, a source state never declared (a misspelt name) that no
+      // transition enters.
       {{"end_without_module", ":9: module M: ", "state Work runs no module, so this `normalterm->` transition, taken "
         "when the module of its state ends, is never taken: run a module in Work (`state: Work run M;`), or leave Work "
         "with a weak or strong transition (`Work [A] -> Sb;`) (Warning: No found Run module about state Work: Normal "
         "Terminaison has no effect ...)", "", 0},
        "module M:\nInput: K;\nOutput: P;\nautomaton\nstate: Work / P;\nstate: Sb;\ntransition:\ninitial -> Work;\n"
        "Work normalterm-> Sb ;\nend\n"},
+      {{"no_target", ":7: module M: ", "the start transition has no target state, so the automaton never starts: "
+        "name the state it starts in (`initial -> S;`) (PROBLEM DETECTED ABOUT FINAL STATE!!!)", "", 0},
+       "module M:\nInput: A;\nOutput: O;\nautomaton\nstate: S / O;\ntransition:\ninitial -> ;\nS [A] -> S;\nend\n"},
       {{"misspelt_source", ":10: module M: ", "state Mvoe is never declared and no transition enters it: the automaton "
         "never takes this transition", "", 0},
        "module M:\nInput: Go, Stop;\nOutput: Moving;\nautomaton\nstate: Wait;\nstate: Move / Moving;\ntransition:\n"

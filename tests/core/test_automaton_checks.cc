@@ -127,9 +127,8 @@ TEST_F(AutomatonChecks, DisjointGuardsOtherKindsAndFalseGuardsPass) {
 }
 
 TEST_F(AutomatonChecks, EndPointCodesAndTheTerminatedCode) {
-  // k = 3 for three states: a missing target of a final transition is the terminated code
-  // 7; a missing source is code 0, with a warning. A missing target without the final flag
-  // would end in no state: the compile ends there.
+  // k = 3 for three states: a missing target is the terminated code 7, with a warning unless
+  // the transition is final; a missing source is code 0, with a warning.
   State* s = state("S");
   s->code = 2;
   arc(nullptr, s, i)->initial = true;
@@ -146,8 +145,9 @@ TEST_F(AutomatonChecks, EndPointCodesAndTheTerminatedCode) {
   EXPECT_EQ(codes[2][0], 0);
   EXPECT_EQ(boxes.texts, (std::vector<std::string>{"PROBLEM DETECTED ABOUT FIRST STATE!!!"}));
   arc(s, nullptr, j);
-  EXPECT_LIBRARY_EXIT(ident_states_transitions(std::prev(a->transition_list->end()), 3, &codes[0][0], &codes[0][1]),
-                      1, "PROBLEM DETECTED ABOUT FINAL STATE!!!");
+  ident_states_transitions(std::prev(a->transition_list->end()), 3, &codes[0][0], &codes[0][1]);
+  EXPECT_EQ(codes[0][1], 7);
+  EXPECT_EQ(boxes.texts.back(), "PROBLEM DETECTED ABOUT FINAL STATE!!!");
 }
 
 }  // namespace
