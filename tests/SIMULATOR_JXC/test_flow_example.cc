@@ -525,7 +525,8 @@ TEST(ExampleBuilder, RefusesALoopAroundAnInstantBranchAtItsLine) {
 // build_example: status 1, one message on standard error that begins with the file, the line
 // where the reader met the name (for a refusal of the compiler, the line of its run; none
 // outside a run) and the module, and holds what is wrong and the name; the system's own text
-// is kept whole; nothing is printed, no folder is made.
+// is kept whole; nothing is printed, no folder is made, and in a folder that holds an older
+// .jxc of each module nothing is written.
 TEST(ExampleBuilder, RefusesEachMistakeWithOneMessageNamingWhereAndWhat) {
   struct Mistake {
     const char* file;
@@ -647,6 +648,11 @@ TEST(ExampleBuilder, RefusesEachMistakeWithOneMessageNamingWhereAndWhat) {
         "UndefinedTypeException: celsius"},
        "data:\nType: num;\nMethod:\nnum conv(celsius);\nend data\nmodule M:\nInput: W : num,\n  V : celsius;\n"
        "Output: O : num;\npresent V emit O(conv(#V))\nend\n"},
+      // Met once the value an emission reads is written, after the module before it.
+      {{"emitted_type", ":10: module Zecho: ", "type reel is not declared in the data part",
+        "UndefinedTypeException: reel"},
+       "data:\nType: real;\nend data\nmodule Lamp:\nInput: S;\nOutput: L;\nloop { present S emit L >> pause }\nend\n"
+       "module Zecho:\nInput: T : reel;\nOutput: L : real;\nloop { present T emit L(#T) >> pause }\nend\n"},
       {{"no_end", ":6: module A: ", "`end` expected before `module`",
         "SYNTAX ERROR at line 6: last token read: \"module\""},
        "module A:\nInput: I;\nOutput: O;\npresent I emit O\n\nmodule B:\nOutput: P;\nemit P\nend\n"},
@@ -730,6 +736,21 @@ TEST(ExampleBuilder, RefusesEachMistakeWithOneMessageNamingWhereAndWhat) {
       EXPECT_LT(errors.find(m.what), errors.find(" (")) << "the system's text after what is wrong: " << errors;
     }
     EXPECT_EQ(errors.back(), '\n');
+    // Again into a folder that holds an older .jxc of each module of the source.
+    ASSERT_EQ(mkdir(out.c_str(), 0755), 0);
+    std::set<std::string> old;
+    for (size_t at = source.find("module "); at != std::string::npos; at = source.find("module ", at + 1)) {
+      const std::string name = source.substr(at + 7, source.find_first_of(":\r\n", at) - at - 7);
+      if (!name.empty() && name.find('/') == std::string::npos) old.insert(name + ".jxc");
+    }
+    for (const std::string& f : old) write_file(out + "/" + f, "old");
+    EXPECT_EQ(std::system(("'" + std::string(ZARIM_BUILD_EXAMPLE) + "' '" + file + "' '" + out + "' >/dev/null 2>'" +
+                           out + ".errors'")
+                              .c_str()),
+              status);
+    EXPECT_EQ(read_file(out + ".errors"), errors);
+    EXPECT_EQ(entries(out), old);
+    for (const std::string& f : old) EXPECT_EQ(read_file(out + "/" + f), "old") << f;
   }
   // A folder given as the source.
   const int status = std::system(("'" + std::string(ZARIM_BUILD_EXAMPLE) + "' '" + scratch.path + "' '" +
