@@ -4,8 +4,6 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <pthread.h>
-#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +15,7 @@
 #include "Stringpp.h"
 #include "g_messages.h"
 #include "module.h"
+#include "temporary_files.h"
 #include "whole_file.h"
 
 namespace {
@@ -159,11 +158,7 @@ bool write_generated_files(const std::vector<GeneratedFile>& files,
   std::string failed;
   std::vector<std::string> rewritten;
   {
-    sigset_t held, before;
-    sigemptyset(&held);
-    sigaddset(&held, SIGINT);
-    sigaddset(&held, SIGTERM);
-    ::pthread_sigmask(SIG_BLOCK, &held, &before);
+    ending_held held;
     for (size_t i = 0; written && i < files.size(); ++i)
       if (files[i].users && !replaceable(files[i].path)) {
         failed = "Cannot write output file: " + files[i].shown + ": " + UsersFile;
@@ -178,7 +173,6 @@ bool write_generated_files(const std::vector<GeneratedFile>& files,
         rewritten.push_back(files[i].path);
       }
     }
-    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
   }
   for (const std::string& path : rewritten)
     std::cerr << "File: " << path << " already exists. File rewrited." << std::endl;

@@ -52,8 +52,9 @@ struct GeneratedFile {
 // and on standard error. A user's file met at a skeleton's path, before the opening or just
 // before the renames, is such a refusal, with the reason "edited since a build wrote it, so it
 // is kept". A failure before the renames leaves every file untouched; the temporaries are
-// removed in every case, also when write throws. SIGINT and SIGTERM wait until the renames are
-// done. Returns whether every file was written.
+// removed in every case, also when write throws. SIGINT and SIGTERM, whatever thread they come
+// to, wait until the renames are done (temporary_files.h). Returns whether every file was
+// written.
 bool write_generated_files(const std::vector<GeneratedFile>& files,
                            const std::function<void(std::vector<std::ostream*>&)>& write);
 

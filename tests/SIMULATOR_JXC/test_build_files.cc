@@ -312,40 +312,54 @@ StoppedBuild stop_at(const std::string& syscalls, int when, const std::string& s
   return b;
 }
 
-// SIGINT or SIGTERM that comes as the value server takes its name (strace sends it there): the
-// user files that go with it take theirs too before the build ends with the signal, leaving no
-// temporary.
+// SIGINT or SIGTERM that comes as the value server or a user file of its group takes its name,
+// sent to the renaming thread (strace injects it) or to the process (kill: any thread that does
+// not hold it takes it, the compiler's worker among them): every file of the group takes its
+// name before the build ends with the signal, leaving no temporary.
 TEST(BuildFiles, ASignalBetweenTheValueServerGroupsRenamesWaitsForThem) {
   if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace missing";
   ScratchDir scratch{"zarim_group_signal"};
-  const std::string renames = "-qq -f -e trace=rename,renameat,renameat2 -o '" + scratch.path + "/renames' ";
-  auto strace = [&](const std::string& options, const std::string& out) {
-    const std::string cmd = "mkdir '" + out + "' && timeout 60 strace " + options + "'" + ZARIM_BUILD_EXAMPLE + "' '" +
-                            valued_source() + "' '" + out + "' >/dev/null 2>&1";
-    return std::system(cmd.c_str());
-  };
-  ASSERT_EQ(strace(renames, scratch.path + "/ref"), 0);
-  // The server's rename among the build's renames.
-  int server_rename = 0, n = 0;
-  std::istringstream lines(read_file(scratch.path + "/renames"));
-  for (std::string line; server_rename == 0 && std::getline(lines, line);) {
-    if (line.find("rename") == std::string::npos) continue;
-    ++n;
-    if (line.find("/zars_Valued.cc\")") != std::string::npos) server_rename = n;
-  }
-  ASSERT_GT(server_rename, 0) << read_file(scratch.path + "/renames");
-  for (int sig : {SIGINT, SIGTERM}) {
-    SCOPED_TRACE(strsignal(sig));
-    const std::string out = scratch.path + "/out" + std::to_string(sig);
-    const int status = strace(renames + "-e inject=rename,renameat,renameat2:signal=" + std::to_string(sig) +
-                                  ":when=" + std::to_string(server_rename) + " ",
-                              out);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + sig) << status;
+  const std::string renames = "rename,renameat,renameat2", ref = scratch.path + "/ref";
+  const std::vector<std::string> calls = calls_of(renames, valued_source(), ref);
+  std::vector<int> group;
+  for (const std::string& f : kExampleFiles)
+    if (in_server_group(f)) group.push_back(call_with(calls, ref + "/" + f + "\")"));
+  ASSERT_EQ(group.size(), 3u);
+  ASSERT_GT(group[0], 0);
+  auto whole = [&](const std::string& out) {
     for (const std::string& f : kExampleFiles) {
       if (!in_server_group(f)) continue;
-      EXPECT_EQ(read_file(out + "/" + f), read_file(scratch.path + "/ref/" + f)) << f;
+      EXPECT_EQ(read_file(out + "/" + f), read_file(ref + "/" + f)) << f;
     }
     EXPECT_EQ(temporaries(out), std::set<std::string>());
+  };
+  for (int sig : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(strsignal(sig));
+    const std::string out = scratch.path + "/thread" + std::to_string(sig);
+    const std::string cmd = "mkdir '" + out + "' && timeout " + std::to_string(kStepSeconds) +
+                            " strace -qq -f -e trace=" + renames + " -e inject=" + renames +
+                            ":signal=" + std::to_string(sig) + ":when=" + std::to_string(group[0]) + " '" +
+                            ZARIM_BUILD_EXAMPLE + "' '" + valued_source() + "' '" + out + "' >/dev/null 2>&1";
+    const int status = std::system(cmd.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + sig)
+        << status << " (124: not ended within " << kStepSeconds << " s)";
+    whole(out);
+    for (int when : group) {
+      SCOPED_TRACE("to the process, at rename " + std::to_string(when));
+      const std::string out = scratch.path + "/process" + std::to_string(sig) + "_" + std::to_string(when);
+      ASSERT_EQ(mkdir(out.c_str(), 0755), 0);
+      const StoppedBuild b = stop_at(renames, when, valued_source(), out, out);
+      ASSERT_GT(b.build, 0);
+      kill(b.build, sig);
+      kill(b.build, SIGCONT);
+      int status = 0;
+      ASSERT_EQ(waitpid(b.strace, &status, 0), b.strace);
+      // strace ends as the build did, by the signal or with 128 + its number.
+      EXPECT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == sig) ||
+                  (WIFEXITED(status) && WEXITSTATUS(status) == 128 + sig))
+          << status;
+      whole(out);
+    }
   }
 }
 
