@@ -653,6 +653,8 @@ TEST(ExampleBuilder, RefusesEachMistakeWithOneMessageNamingWhereAndWhat) {
         "UndefinedTypeException: reel"},
        "data:\nType: real;\nend data\nmodule Lamp:\nInput: S;\nOutput: L;\nloop { present S emit L >> pause }\nend\n"
        "module Zecho:\nInput: T : reel;\nOutput: L : real;\nloop { present T emit L(#T) >> pause }\nend\n"},
+      {{"input_output", ":3: module Echo: ", "signal T is declared twice", "AlreadyDefinedException: T: signal"},
+       "module Echo:\nInput: T;\nOutput: T, U;\nloop { present T emit U >> pause }\nend\n"},
       {{"no_end", ":6: module A: ", "`end` expected before `module`",
         "SYNTAX ERROR at line 6: last token read: \"module\""},
        "module A:\nInput: I;\nOutput: O;\npresent I emit O\n\nmodule B:\nOutput: P;\nemit P\nend\n"},

@@ -25,12 +25,17 @@ struct Built {
 };
 
 // build_example on source (written to dir/program.jx) into dir, ended after 120 s (status 124).
+// Every module of a program it builds loads back: one that does not is a failure.
 inline Built build_example(const std::string& source, const std::string& dir) {
   write_file(dir + "/program.jx", source);
   std::string cmd = std::string("timeout 120 '") + ZARIM_BUILD_EXAMPLE + "' '" + dir + "/program.jx' '" + dir +
                     "' >'" + dir + "/built' 2>&1";
   int status = std::system(cmd.c_str());
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : 128, read_file(dir + "/built")};
+  Built b{WIFEXITED(status) ? WEXITSTATUS(status) : 128, read_file(dir + "/built")};
+  if (b.status == 0) {
+    EXPECT_EQ(not_loading_back(dir), "") << "built, but does not load back:\n" << source;
+  }
+  return b;
 }
 
 // Compiles the value server build_example wrote, dir/zars_<name>.cc, with the completed user
