@@ -45,8 +45,8 @@ struct How {
   bool own_pid_namespace = false;
 };
 
-// build_example source out in a child. SIGALRM ends it after 60 s: a build that blocks ends the
-// test.
+// build_example source out in a child. SIGALRM ends it after kStepSeconds: a build that blocks
+// ends the test.
 pid_t start_build(const std::string& source, const std::string& out, const How& how = How()) {
   const std::string logs = how.logs.empty() ? out : how.logs;
   const std::string printed = logs + ".printed", errors = logs + ".errors";
@@ -58,7 +58,7 @@ pid_t start_build(const std::string& source, const std::string& out, const How& 
   if (how.uid != static_cast<uid_t>(-1) &&
       (setgroups(0, nullptr) != 0 || setgid(how.uid) != 0 || setuid(how.uid) != 0))
     _exit(126);
-  alarm(60);
+  alarm(kStepSeconds);
   if (how.own_pid_namespace)
     execlp("unshare", "unshare", "--pid", "--fork", "--kill-child", ZARIM_BUILD_EXAMPLE, source.c_str(), out.c_str(),
            static_cast<char*>(nullptr));
@@ -70,7 +70,8 @@ pid_t start_build(const std::string& source, const std::string& out, const How& 
 int wait_build(pid_t pid) {
   int status = 0;
   EXPECT_EQ(waitpid(pid, &status, 0), pid);
-  EXPECT_FALSE(WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM) << "build_example blocked";
+  EXPECT_FALSE(WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM)
+      << "build_example did not end within " << kStepSeconds << " s";
   return status;
 }
 

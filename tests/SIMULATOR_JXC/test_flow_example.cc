@@ -53,7 +53,8 @@ class ExampleFlow : public ::testing::Test {
     ASSERT_EQ(mkdir((dir + "/bin").c_str(), 0755), 0);
     write_file(dir + "/bin/zars", "#!/bin/sh\necho \"$@\" > argv\n");
     ASSERT_EQ(chmod((dir + "/bin/zars").c_str(), 0755), 0);
-    cmd = "cd '" + dir + "' && (PATH=\"$PWD/bin:$PATH\" timeout 60 ./zars_Valued 2>server.log; echo $? > status) &";
+    cmd = "cd '" + dir + "' && (PATH=\"$PWD/bin:$PATH\" timeout " + std::to_string(kStepSeconds) +
+          " ./zars_Valued 2>server.log; echo $? > status) &";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
   }
   // The example with plain replaced by changed, and more appended, built into dir as name.jx.
@@ -392,10 +393,13 @@ TEST(ExampleBuilder, ReportsACausalityCycleAtItsLoopWithItsEquationsApart) {
   // full disk leaving no file; what cannot be written is said with the reason, status 1.
   const std::string file = scratch.path + "/out/M.cycle", outside = scratch.path + "/outside";
   auto build = [&](const std::string& out, std::string& errors) {
-    const std::string cmd = "timeout 60 '" + std::string(ZARIM_BUILD_EXAMPLE) + "' --equations '" + scratch.path +
-                            "/cycle.jx' '" + out + "' >/dev/null 2>'" + scratch.path + "/errors'";
+    const std::string cmd = "timeout " + std::to_string(kStepSeconds) + " '" + std::string(ZARIM_BUILD_EXAMPLE) +
+                            "' --equations '" + scratch.path + "/cycle.jx' '" + out + "' >/dev/null 2>'" +
+                            scratch.path + "/errors'";
     const int status = std::system(cmd.c_str());
     errors = read_file(scratch.path + "/errors");
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 124)
+      errors += "build_example did not end within " + std::to_string(kStepSeconds) + " s\n";
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   };
   std::string errors;
@@ -444,11 +448,12 @@ TEST(ExampleBuilder, RefusesACycleThroughAValuedLocalInBoundedTime) {
              "{ present C { emit B } else { pause } } } } || { if #W0 > 2 { { local G2L0 { emit W0(2) } } ||\n"
              "{ present C { emit D } else { pause } } } } } } >> pause } } || { present W0 emit Y(#W0) } }\nend\n");
   // Bounded in time and in what it writes: a compile that does not end prints without end.
-  const std::string cmd = "{ timeout 60 '" + std::string(ZARIM_BUILD_EXAMPLE) + "' --equations '" + scratch.path +
-                          "/cycle.jx' '" + scratch.path + "/out' 2>&1 >/dev/null; echo $? >'" + scratch.path +
-                          "/status'; } | head -c 1000000 >'" + scratch.path + "/errors'";
+  const std::string cmd = "{ timeout " + std::to_string(kStepSeconds) + " '" + std::string(ZARIM_BUILD_EXAMPLE) +
+                          "' --equations '" + scratch.path + "/cycle.jx' '" + scratch.path +
+                          "/out' 2>&1 >/dev/null; echo $? >'" + scratch.path + "/status'; } | head -c 1000000 >'" +
+                          scratch.path + "/errors'";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
-  EXPECT_EQ(read_file(scratch.path + "/status"), "1\n");
+  EXPECT_EQ(read_file(scratch.path + "/status"), "1\n") << "124: not ended within " << kStepSeconds << " s";
   const std::string errors = read_file(scratch.path + "/errors");
   EXPECT_NE(errors.find(scratch.path + "/cycle.jx:3: module M: local W0 is tested where an emission of it in the "
                                        "same instant depends on the test"),
