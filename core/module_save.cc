@@ -413,7 +413,7 @@ void Module::JXC_put(std::ostream& os, int, int, int forget_locals_names) {
   os << text.str() << std::flush;
 }
 
-void Module::save() {
+FileGroup Module::jxc_group() {
   if (compilation == nullptr) throw IllegalOperationException("Save code requires compilation", nullptr);
   std::string file;
   if (OutputFile.empty()) {
@@ -423,9 +423,14 @@ void Module::save() {
   } else {
     file = OutputFile + ".jxc";
   }
-  std::string path = OutputDir + "/" + file;
-  // Built first: a module that cannot be written leaves an existing file as it was.
+  const std::string path = OutputDir + "/" + file;
   std::ostringstream text;
   JXC_put(text, 2, !Compilation::KeepWiresFlag, Compilation::ForgetLocalsNameFlag);
-  write_generated_files({{path, path, OldFile::said_rewritten}}, [&](std::vector<std::ostream*>& out) { *out[0] << text.str(); });
+  return FileGroup{{{path, path, OldFile::said_rewritten}}, {text.str()}};
+}
+
+void Module::save() {
+  // Built first: a module that cannot be written leaves an existing file as it was.
+  FileGroup group = jxc_group();
+  write_file_group(group);
 }

@@ -120,6 +120,12 @@ Signal* new_interface_signal(const std::string& name, const std::string& type) {
   return s;
 }
 
+// One name is one signal of the interface: the compiled module would name two.
+void refuse_declared(const std::string& name) {
+  if (TheModule->getInputSignal(name) != nullptr || TheModule->getOutputSignal(name) != nullptr)
+    throw AlreadyDefinedException(name, "signal");
+}
+
 // A signal that may be emitted: local scopes, then outputs.
 Signal* emitted_signal(const std::string& name) {
   return TheModule->getOutputRenamedSignal(name, TheLocalStack);
@@ -307,12 +313,14 @@ void jx_module_header(const std::string& name) {
 }
 
 void jx_input(const std::string& name, const std::string& type) {
+  refuse_declared(name);
   Signal* s = new_interface_signal(name, type);
   s->is_input = true;
   TheModule->addInputSignal(s);
 }
 
 void jx_output(const std::string& name, const std::string& type) {
+  refuse_declared(name);
   Signal* s = new_interface_signal(name, type);
   s->is_output = true;
   TheModule->addOutputSignal(s);

@@ -136,7 +136,8 @@ DataExpr* jx_literal_value(const std::string& literal);
 // ----- modules -----
 // TheModule becomes a new module of that name, TheLocalStack a new empty list.
 void jx_module_header(const std::string& name);
-// A new input (output) of TheModule, valued when type is not "".
+// A new input (output) of TheModule, valued when type is not "". AlreadyDefinedException(name,
+// "signal") for a name the module declares already as an input or an output.
 void jx_input(const std::string& name, const std::string& type);
 void jx_output(const std::string& name, const std::string& type);
 // 'Run: "path": M' and 'Run: "dir": F: M'. A path without '/' is the file path in the current

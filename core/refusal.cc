@@ -120,8 +120,10 @@ std::string refusal_what(const std::exception& e, const Module* m, const std::st
     return "method " + text_of(x->name()) + " is not declared in the data part";
   if (auto* x = dynamic_cast<const ModuleUndefinedConstantException*>(&e))
     return "constant " + text_of(x->const_name()) + " is not declared in the data part";
-  if (auto* x = dynamic_cast<const AlreadyDefinedException*>(&e))
+  if (auto* x = dynamic_cast<const AlreadyDefinedException*>(&e)) {
+    if (text_of(x->context_name()) == "signal") return "signal " + text_of(x->object_name()) + " is declared twice";
     return text_of(x->object_name()) + " is declared twice in the data part";
+  }
   if (auto* x = dynamic_cast<const HashTableAddException*>(&e)) {
     const std::string n = text_of(x->name());
     if (m != nullptr && n == m->getName()) return "module " + n + " is defined twice";

@@ -53,7 +53,8 @@ class ExampleFlow : public ::testing::Test {
     ASSERT_EQ(mkdir((dir + "/bin").c_str(), 0755), 0);
     write_file(dir + "/bin/zars", "#!/bin/sh\necho \"$@\" > argv\n");
     ASSERT_EQ(chmod((dir + "/bin/zars").c_str(), 0755), 0);
-    cmd = "cd '" + dir + "' && (PATH=\"$PWD/bin:$PATH\" timeout 60 ./zars_Valued 2>server.log; echo $? > status) &";
+    cmd = "cd '" + dir + "' && (PATH=\"$PWD/bin:$PATH\" timeout " + std::to_string(kStepSeconds) +
+          " ./zars_Valued 2>server.log; echo $? > status) &";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
   }
   // The example with plain replaced by changed, and more appended, built into dir as name.jx.
@@ -402,10 +403,13 @@ TEST(ExampleBuilder, ReportsACausalityCycleAtItsLoopWithItsEquationsApart) {
   // full disk leaving no file; what cannot be written is said with the reason, status 1.
   const std::string file = scratch.path + "/out/M.cycle", outside = scratch.path + "/outside";
   auto build = [&](const std::string& out, std::string& errors) {
-    const std::string cmd = "timeout 60 '" + std::string(ZARIM_BUILD_EXAMPLE) + "' --equations '" + scratch.path +
-                            "/cycle.jx' '" + out + "' >/dev/null 2>'" + scratch.path + "/errors'";
+    const std::string cmd = "timeout " + std::to_string(kStepSeconds) + " '" + std::string(ZARIM_BUILD_EXAMPLE) +
+                            "' --equations '" + scratch.path + "/cycle.jx' '" + out + "' >/dev/null 2>'" +
+                            scratch.path + "/errors'";
     const int status = std::system(cmd.c_str());
     errors = read_file(scratch.path + "/errors");
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 124)
+      errors += "build_example did not end within " + std::to_string(kStepSeconds) + " s\n";
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   };
   std::string errors;
@@ -454,11 +458,12 @@ TEST(ExampleBuilder, RefusesACycleThroughAValuedLocalInBoundedTime) {
              "{ present C { emit B } else { pause } } } } || { if #W0 > 2 { { local G2L0 { emit W0(2) } } ||\n"
              "{ present C { emit D } else { pause } } } } } } >> pause } } || { present W0 emit Y(#W0) } }\nend\n");
   // Bounded in time and in what it writes: a compile that does not end prints without end.
-  const std::string cmd = "{ timeout 60 '" + std::string(ZARIM_BUILD_EXAMPLE) + "' --equations '" + scratch.path +
-                          "/cycle.jx' '" + scratch.path + "/out' 2>&1 >/dev/null; echo $? >'" + scratch.path +
-                          "/status'; } | head -c 1000000 >'" + scratch.path + "/errors'";
+  const std::string cmd = "{ timeout " + std::to_string(kStepSeconds) + " '" + std::string(ZARIM_BUILD_EXAMPLE) +
+                          "' --equations '" + scratch.path + "/cycle.jx' '" + scratch.path +
+                          "/out' 2>&1 >/dev/null; echo $? >'" + scratch.path + "/status'; } | head -c 1000000 >'" +
+                          scratch.path + "/errors'";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
-  EXPECT_EQ(read_file(scratch.path + "/status"), "1\n");
+  EXPECT_EQ(read_file(scratch.path + "/status"), "1\n") << "124: not ended within " << kStepSeconds << " s";
   const std::string errors = read_file(scratch.path + "/errors");
   EXPECT_NE(errors.find(scratch.path + "/cycle.jx:3: module M: local W0 is tested where an emission of it in the "
                                        "same instant depends on the test"),
@@ -535,8 +540,9 @@ TEST(ExampleBuilder, RefusesALoopAroundAnInstantBranchAtItsLine) {
 // build_example: status 1, one message on standard error that begins with the file, the line
 // where the reader met the name (for a refusal of the compiler, the line of its run or of what
 // it checks; none outside a run) and the module, and holds what is wrong, the name and what to
-// write instead; the system's own text is kept whole; nothing is printed, no folder is made.
-// What the builder accepts but says (status 0) is one line at its line, the files written.
+// write instead; the system's own text is kept whole; nothing is printed, no folder is made, and
+// in a folder that holds an older .jxc of each module nothing is written. What the builder
+// accepts but says (status 0) is one line at its line, the files written.
 TEST(ExampleBuilder, RefusesEachMistakeWithOneMessageNamingWhereAndWhat) {
   struct Mistake {
     const char* file;
@@ -659,6 +665,13 @@ TEST(ExampleBuilder, RefusesEachMistakeWithOneMessageNamingWhereAndWhat) {
         "UndefinedTypeException: celsius"},
        "data:\nType: num;\nMethod:\nnum conv(celsius);\nend data\nmodule M:\nInput: W : num,\n  V : celsius;\n"
        "Output: O : num;\npresent V emit O(conv(#V))\nend\n"},
+      // Met once the value an emission reads is written, after the module before it.
+      {{"emitted_type", ":10: module Zecho: ", "type reel is not declared in the data part",
+        "UndefinedTypeException: reel"},
+       "data:\nType: real;\nend data\nmodule Lamp:\nInput: S;\nOutput: L;\nloop { present S emit L >> pause }\nend\n"
+       "module Zecho:\nInput: T : reel;\nOutput: L : real;\nloop { present T emit L(#T) >> pause }\nend\n"},
+      {{"input_output", ":3: module Echo: ", "signal T is declared twice", "AlreadyDefinedException: T: signal"},
+       "module Echo:\nInput: T;\nOutput: T, U;\nloop { present T emit U >> pause }\nend\n"},
       {{"no_end", ":6: module A: ", "`end` expected before `module`",
         "SYNTAX ERROR at line 6: last token read: \"module\""},
        "module A:\nInput: I;\nOutput: O;\npresent I emit O\n\nmodule B:\nOutput: P;\nemit P\nend\n"},
@@ -810,6 +823,21 @@ TEST(ExampleBuilder, RefusesEachMistakeWithOneMessageNamingWhereAndWhat) {
       EXPECT_LT(errors.find(m.what), errors.find(" (")) << "the system's text after what is wrong: " << errors;
     }
     EXPECT_EQ(errors.back(), '\n');
+    // Again into a folder that holds an older .jxc of each module of the source.
+    ASSERT_EQ(mkdir(out.c_str(), 0755), 0);
+    std::set<std::string> old;
+    for (size_t at = source.find("module "); at != std::string::npos; at = source.find("module ", at + 1)) {
+      const std::string name = source.substr(at + 7, source.find_first_of(":\r\n", at) - at - 7);
+      if (!name.empty() && name.find('/') == std::string::npos) old.insert(name + ".jxc");
+    }
+    for (const std::string& f : old) write_file(out + "/" + f, "old");
+    EXPECT_EQ(std::system(("'" + std::string(ZARIM_BUILD_EXAMPLE) + "' '" + file + "' '" + out + "' >/dev/null 2>'" +
+                           out + ".errors'")
+                              .c_str()),
+              status);
+    EXPECT_EQ(read_file(out + ".errors"), errors);
+    EXPECT_EQ(entries(out), old);
+    for (const std::string& f : old) EXPECT_EQ(read_file(out + "/" + f), "old") << f;
   }
   // A folder given as the source.
   const int status = std::system(("'" + std::string(ZARIM_BUILD_EXAMPLE) + "' '" + scratch.path + "' '" +
