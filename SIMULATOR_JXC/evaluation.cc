@@ -124,6 +124,14 @@ Context freshContext(Module* m) {
   return Context(static_cast<std::size_t>(woodOf(m)->my_bdd_manager()->Nb_bdd_vars()), 2);
 }
 
+// "a", "a and b", "a, b and c".
+std::string listed(const std::vector<std::string>& items) {
+  std::string text;
+  for (std::size_t k = 0; k < items.size(); ++k)
+    text += (k == 0 ? "" : k + 1 == items.size() ? " and " : ", ") + items[k];
+  return text;
+}
+
 const char* const NotLoaded = "Jxc file not loaded";
 const char* const SetResetIgnored = "Set and Reset act on a module that is not finalised; Init restarts this one";
 
@@ -392,6 +400,14 @@ std::string Simulation::request(DataExpr* e, DataSimulMap& constants, DataSimulV
   if (r.empty())
     warn(report, socket_ == nullptr ? "***error: FenPrincipale:Simuler: no value server connected"
                                     : "***error: FenPrincipale:Simuler: empty reply from the value server");
+  for (std::vector<std::string> cycle : data_take_value_cycles()) {
+    // Said once whichever signal of the cycle was read first.
+    std::rotate(cycle.begin(), std::min_element(cycle.begin(), cycle.end()), cycle.end());
+    warn(report, "***error: FenPrincipale:Simuler: " +
+                     (cycle.size() == 1 ? "the value of " + cycle[0] + " reads itself"
+                                        : "the values of " + listed(cycle) + " read one another") +
+                     " in the same instant: a cycle of values, which gives no value (--)");
+  }
   return r;
 }
 
@@ -606,6 +622,7 @@ void Simulation::step(ReactionReport& report, const std::function<void()>& recol
     warn(report, SetResetIgnored);
   starting_ = false;
   eval_.Get_contexts(m, flags_, input_colours_, context_);
+  data_take_value_cycles();  // none from an evaluation outside the engine
 
   resetValues();
   DataSimulValueMap& values = values_;

@@ -15,6 +15,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 class Bddexpressionwood;
 class ConstantDecl;
@@ -43,6 +44,11 @@ std::string data_source_text(const class DataExpr* e);
 std::string data_operand_source_text(const class DataExpr* e);
 // An operator code as the source writes it ("+", "and", ">="); "?" outside 0..13.
 const char* data_source_spelling(int op);
+// The cycles of values that DataSignalValue::Simul_put met since the last call, each the
+// declared names of the signals on it in the order they read one another: a present signal
+// whose value, computed from its bindings, reads that same value gives "--" there. Clears
+// the list.
+std::vector<std::vector<std::string>> data_take_value_cycles();
 
 class DataExpr {
  public:

@@ -3,6 +3,7 @@
 // hand: registers, an error output, valued signals and data-defined conditions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -16,10 +17,13 @@
 #include "equationtable.h"
 #include "evaluation.h"
 #include "expression.h"
+#include "data_tables_scope.h"
 #include "library_exit.h"
+#include "load_jxc.h"
 #include "module.h"
 #include "module_and_files.h"
 #include "module_signal.h"
+#include "test_scope.h"
 #include "value_server.h"
 
 namespace {
@@ -461,6 +465,62 @@ TEST_F(ValuedModule, ExceptionOfARequestEndsTheProcess) {
   Simulation sim;
   sim.load(m);
   EXPECT_LIBRARY_EXIT(sim.react(), 1, "FenPrincipale:Simuler: ");
+}
+
+// A .jxc whose values read themselves, as the compiler refuses to write one: the test module
+// with O := #O + 1 for #A + 1, and V := twice(#P) for twice(#A) beside P := #V. A reaction
+// ends, the outputs show "--", each cycle is said once per reaction, and nothing is asked
+// with a value of a cycle; the other data are as before.
+TEST(ValueCycles, AValueThatReadsItselfHasNoValueAndIsSaid) {
+  std::string text = read_file(folder_of(__FILE__) + "data/valued.jxc");
+  for (const auto& [from, to] : {std::make_pair("   7: %%14(2, 3);", "   7: %%14(4, 5);"),
+                                  std::make_pair("   9: %%14(2, 3);", "   9: %%14(6, 7);")}) {
+    ASSERT_NE(text.find(from), std::string::npos);
+    text.replace(text.find(from), std::string(from).size(), to);
+  }
+  ScratchDir dir{"zarim_value_cycle"};
+  write_file(dir.path + "/cycle.jxc", text);
+  DataTablesScope tables;
+  jxc_load_request request;
+  request.explain = 0;
+  jxc_load_result read = jxc_load(dir.path + "/cycle.jxc", request);
+  ASSERT_TRUE(read.ok()) << read.error;
+  ValueServer vs;
+  ASSERT_NE(vs.client(), nullptr);
+  Simulation sim;
+  sim.setSocket(vs.client());
+  sim.load(read.module);
+  Signal* a = sim.shownInputs().at(0);
+  const std::vector<Signal*> outputs = sim.shownOutputs();
+  ASSERT_EQ(outputs.size(), 3u);
+  testing::internal::CaptureStderr();
+  for (const char* value : {"41", "3"}) {
+    SCOPED_TRACE(value);
+    sim.setInputColour(a, Colour::Bleu);
+    sim.setInputValue(a, value);
+    ReactionReport rep = sim.react();
+    EXPECT_TRUE(rep.ran);
+    // D is C, A > 10.
+    EXPECT_EQ(sim.colourOf(outputs[0]), Colour::Bleu);
+    EXPECT_EQ(sim.colourOf(outputs[1]), Colour::Bleu);
+    EXPECT_EQ(sim.colourOf(outputs[2]), std::string(value) == "41" ? Colour::Bleu : Colour::Jaune);
+    EXPECT_EQ(sim.outputValue(outputs[0]) + " " + sim.outputValue(outputs[1]), "-- --");
+    std::sort(rep.warnings.begin(), rep.warnings.end());
+    EXPECT_EQ(rep.warnings,
+              (std::vector<std::string>{
+                  "***error: FenPrincipale:Simuler: the value of O reads itself in the same instant: a cycle of "
+                  "values, which gives no value (--)",
+                  "***error: FenPrincipale:Simuler: the values of P and V read one another in the same instant: a "
+                  "cycle of values, which gives no value (--)",
+                  "***error:FenPrincipale:Simuler:  valued output with an undefined value:O",
+                  "***error:FenPrincipale:Simuler:  valued output with an undefined value:P"}));
+  }
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("***error:DataSignalValue:Simul_put: signal: O  reads its own value\n"), std::string::npos) << err;
+  EXPECT_EQ(vs.requests(), (std::vector<std::string>{"BOP,41,int, > ,10,int", "BOP,3,int, > ,10,int"}));
+  sim.load(nullptr);
+  jxc_release(read.module);
+  DataTablesScope::free_read_tables();
 }
 
 TEST_F(EngineTest, WithoutModuleNothingHappens) {
