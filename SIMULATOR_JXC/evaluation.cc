@@ -132,6 +132,16 @@ std::string listed(const std::vector<std::string>& items) {
   return text;
 }
 
+// What a valued signal was given by the emissions of one instant, when they disagree: values
+// (distinct, in the order given) and none (one gave no value); "" when they agree.
+std::string givenInOneInstant(const std::string& signal, const std::vector<std::string>& values, bool none) {
+  if (values.size() + (none ? 1 : 0) < 2) return std::string();
+  if (!none)
+    return signal + " is given " + (values.size() == 2 ? std::string("two") : std::to_string(values.size())) +
+           " values in one instant: " + listed(values);
+  return signal + " is given " + listed(values) + " and no value in one instant";
+}
+
 const char* const NotLoaded = "Jxc file not loaded";
 const char* const SetResetIgnored = "Set and Reset act on a module that is not finalised; Init restarts this one";
 
@@ -485,6 +495,13 @@ void Simulation::evaluateEquations(DataSimulMap& constants, DataSimulValueMap& v
     std::string reply;
   };
   std::vector<Undecided> undecided;
+  // What the emissions of each valued local gave, in the order they were reached.
+  struct LocalValues {
+    std::string name;  // declared
+    std::vector<std::string> values;
+    bool none = false;
+  };
+  std::map<std::string, LocalValues> locals;  // by internal name
   for (const Step& st : steps_) {
     if (!st.abstract) {
       // A bad handle reports at each reaction, as the look-up does.
@@ -496,8 +513,16 @@ void Simulation::evaluateEquations(DataSimulMap& constants, DataSimulValueMap& v
       if (b == nullptr || b->getClock() == nullptr || b->getClock()->isOutput()) continue;
       // Once per emission, when both of its rails are computed.
       if (!st.last) continue;
-      if (isPresent(context_, st.sid, st.vid) && st.unread)
-        values[b->getClock()->getInitialBddStatusId(m, w)] = request(b->getValue(), constants, values, report);
+      if (!isPresent(context_, st.sid, st.vid) || !st.unread) continue;
+      std::string text = request(b->getValue(), constants, values, report);
+      if (text.empty()) text = "--";  // no reply: no value
+      values[b->getClock()->getInitialBddStatusId(m, w)] = text;
+      LocalValues& given = locals[b->getClock()->getInternalName()];
+      given.name = b->getClock()->getOriginalName();
+      if (text == "--")
+        given.none = true;
+      else if (std::find(given.values.begin(), given.values.end(), text) == given.values.end())
+        given.values.push_back(text);
     } else {
       if (st.ref == nullptr) {
         g_exit(1, "***error:FenPrincipale::Simuler(): No binding for signal:" + std::to_string(st.id) + "\n");
@@ -515,6 +540,12 @@ void Simulation::evaluateEquations(DataSimulMap& constants, DataSimulValueMap& v
       // An empty reply is said once as a transport failure.
       if (p.first == 0 && p.second == 0 && !reply.empty()) undecided.push_back({&st, b->getValue(), reply});
     }
+  }
+  // Each local takes the value of its latest emission; emissions that disagree are said.
+  for (const auto& entry : locals) {
+    const std::string conflict =
+        givenInOneInstant("the valued local " + entry.second.name, entry.second.values, entry.second.none);
+    if (!conflict.empty()) warn(report, "***error: FenPrincipale:Simuler: " + conflict);
   }
   // A condition without a truth value is bottom; it is said where the reaction tested it.
   for (const Undecided& u : undecided) {
@@ -555,25 +586,25 @@ void Simulation::valuedOutputs(DataSimulMap& constants, DataSimulValueMap& value
     // too, so that two different values in one instant are said.
     std::string value = "--";
     bool asked = false;
+    bool none = false;  // an emission gave no value
     std::vector<std::string> given;
     for (DataBinding* b : found->second) {
       Signal* s = b->getSignal();
       long sid = s->getInitialBddStatusId(m, w);
       if (!isPresent(context_, sid, s->getInitialBddValueId(m, w)) || !w->valid_id(sid) || !w->readers(sid).empty())
         continue;
-      const std::string v = request(b->getValue(), constants, values, report);
+      std::string v = request(b->getValue(), constants, values, report);
+      if (v.empty()) v = "--";  // no reply: no value
       if (!asked) value = v;
       asked = true;
-      if (v != "--" && !v.empty() && std::find(given.begin(), given.end(), v) == given.end()) given.push_back(v);
+      if (v == "--")
+        none = true;
+      else if (std::find(given.begin(), given.end(), v) == given.end())
+        given.push_back(v);
     }
-    if (given.size() > 1) {
-      std::string listed;
-      for (std::size_t k = 0; k < given.size(); ++k)
-        listed += (k == 0 ? "" : k + 1 == given.size() ? " and " : ", ") + given[k];
-      warn(report, "***error: FenPrincipale:Simuler: the valued output " + o->getOriginalName() + " is given " +
-                       (given.size() == 2 ? std::string("two") : std::to_string(given.size())) +
-                       " values in one instant: " + listed + " (" + value + " is shown)");
-    }
+    const std::string conflict = givenInOneInstant("the valued output " + o->getOriginalName(), given, none);
+    if (!conflict.empty())
+      warn(report, "***error: FenPrincipale:Simuler: " + conflict + " (" + value + " is shown)");
     if (value == "--") {
       warn(report, "***error:FenPrincipale:Simuler:  valued output with an undefined value:" + o->getName(m));
       if (!asked) continue;  // no present emission: the output keeps its text

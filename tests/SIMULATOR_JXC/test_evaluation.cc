@@ -319,7 +319,9 @@ TEST_F(EngineTest, EquationsAddedAfterLoadAreSeenAtTheNextLoad) {
 // with twice(A) when A; valued outputs O (A + 1) and P (the value of V).
 class ValuedModule : public EngineTest {
  protected:
-  void build() {
+  // conflicting: V is also emitted with A + 1, and O with A + Z, a constant the server has no
+  // value for, both when A.
+  void build(bool conflicting = false) {
     a = input("A");
     a->setValueType("int", m);
     bnd = input("Bnd");  // bound input: no row
@@ -344,6 +346,14 @@ class ValuedModule : public EngineTest {
     t->createEquation(ep, a, m);
     t->createEquation(p, a, m);
     t->createEquation(d, c, m);
+    if (conflicting) {
+      Signal* ev2 = m->addSignalBinding(new DataBinaryOp(DataExpr::Plus, new DataSignalValue(a), lit("1")), "v", v);
+      Compilation::GDataConstantTable->addConstant(new ConstantDecl("int", "Z"));
+      Signal* eo2 =
+          m->addSignalBinding(new DataBinaryOp(DataExpr::Plus, new DataSignalValue(a), new DataConstant(2)), "oz", o);
+      t->createEquation(ev2, a, m);
+      t->createEquation(eo2, a, m);
+    }
     date();
   }
   Signal* a = nullptr;
@@ -407,20 +417,57 @@ TEST_F(ValuedModule, DataRequestsGiveConditionsAndValues) {
   EXPECT_EQ(sim.inputValue(a), "--");
 }
 
-TEST_F(ValuedModule, NoValueServerIsReportedAndTheReactionGoesOn) {
+// Without a value server, and once it has closed the connection, the reaction goes on: the
+// conditions are bottom, and the present valued outputs show "--", each said.
+TEST_F(ValuedModule, WithoutValueServerTheValuesAreNoneAndSaid) {
   build();
+  ValueServer closed;
+  ASSERT_NE(closed.client(), nullptr);
+  closed.hangUp();
   Simulation sim;
+  sim.load(m);
+  sim.setInputColour(a, Colour::Bleu);
+  sim.setInputValue(a, "41");
+  for (socket_type* server : {static_cast<socket_type*>(nullptr), closed.client()}) {
+    SCOPED_TRACE(server == nullptr ? "none" : "closed");
+    sim.setSocket(server);
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    ReactionReport rep = sim.react();
+    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(rep.ran);
+    const std::string transport = server == nullptr ? "no value server connected" : "empty reply from the value server";
+    EXPECT_EQ(rep.warnings, (std::vector<std::string>{
+                                "***error: FenPrincipale:Simuler: " + transport,
+                                "***error:FenPrincipale:Simuler:  valued output with an undefined value:O",
+                                "***error:FenPrincipale:Simuler:  valued output with an undefined value:P"}));
+    EXPECT_EQ(colours(sim, {c, d, o, p}), "noir noir bleu bleu");
+    EXPECT_EQ(sim.outputValue(o) + " " + sim.outputValue(p), "-- --");
+  }
+}
+
+// Emissions of one instant that disagree are said: the local V given 82 and 42 (its readers
+// after the second read 42), the output O given 42 and no value (the first in its bindings'
+// order is shown).
+TEST_F(ValuedModule, EmissionsThatDisagreeAreSaid) {
+  build(true);
+  ValueServer vs;
+  ASSERT_NE(vs.client(), nullptr);
+  Simulation sim;
+  sim.setSocket(vs.client());
   sim.load(m);
   sim.setInputColour(a, Colour::Bleu);
   sim.setInputValue(a, "41");
   testing::internal::CaptureStderr();
   ReactionReport rep = sim.react();
-  std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_TRUE(rep.ran);
-  ASSERT_EQ(rep.warnings.size(), 1u);
-  EXPECT_EQ(rep.warnings[0], "***error: FenPrincipale:Simuler: no value server connected");
-  EXPECT_EQ(colours(sim, {c, d, o}), "noir noir bleu");
-  EXPECT_EQ(sim.outputValue(o), "");
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(rep.warnings,
+            (std::vector<std::string>{
+                "***error: FenPrincipale:Simuler: the valued local V is given two values in one instant: 82 and 42",
+                "***error: FenPrincipale:Simuler: the valued output O is given 42 and no value in one instant (42 is "
+                "shown)"}));
+  EXPECT_EQ(sim.outputValue(o) + " " + sim.outputValue(p), "42 42");
 }
 
 TEST_F(ValuedModule, DataConditionWithoutBindingIsFatal) {
