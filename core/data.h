@@ -554,6 +554,16 @@ class DataBinding {
   Signal* getClock() const { return clock; }
   Signal* getSignal() const { return signal; }
   DataExpr* getValue() const { return value; }
+  // Where the source gives this value, for the compiler's refusals: the line of the emission,
+  // or of the run that brings the value into this module, run then naming the called module
+  // ("" for an emission of the module's own); line 0: not known. Copies keep it; an
+  // instance's copy is placed by the run that includes it.
+  int getLine() const { return line; }
+  const std::string& getRun() const { return run; }
+  void setPlace(int at, const std::string& by_run) {
+    line = at;
+    run = by_run;
+  }
 
   // Copy for a module instance, signals taken from I (input, output, local, data map);
   // a missing signal ends the process (exit 1), a missing clock leaves none.
@@ -564,6 +574,8 @@ class DataBinding {
   Signal* clock;   // null: none
   Signal* signal;
   DataExpr* value;
+  int line = 0;
+  std::string run;
 };
 
 #endif

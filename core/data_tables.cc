@@ -250,6 +250,8 @@ DataBinding::DataBinding(const DataBinding& b, Module* target, Module* other)
       throw IllegalOperationException("DataDinding::DataBinding: no clock in new module for:", cname);
   }
   value = b.value->changeModule(target, other);
+  line = b.line;
+  run = b.run;
 }
 
 namespace {
