@@ -124,6 +124,24 @@ Context freshContext(Module* m) {
   return Context(static_cast<std::size_t>(woodOf(m)->my_bdd_manager()->Nb_bdd_vars()), 2);
 }
 
+// "a", "a and b", "a, b and c".
+std::string listed(const std::vector<std::string>& items) {
+  std::string text;
+  for (std::size_t k = 0; k < items.size(); ++k)
+    text += (k == 0 ? "" : k + 1 == items.size() ? " and " : ", ") + items[k];
+  return text;
+}
+
+// What a valued signal was given by the emissions of one instant, when they disagree: values
+// (distinct, in the order given) and none (one gave no value); "" when they agree.
+std::string givenInOneInstant(const std::string& signal, const std::vector<std::string>& values, bool none) {
+  if (values.size() + (none ? 1 : 0) < 2) return std::string();
+  if (!none)
+    return signal + " is given " + (values.size() == 2 ? std::string("two") : std::to_string(values.size())) +
+           " values in one instant: " + listed(values);
+  return signal + " is given " + listed(values) + " and no value in one instant";
+}
+
 const char* const NotLoaded = "Jxc file not loaded";
 const char* const SetResetIgnored = "Set and Reset act on a module that is not finalised; Init restarts this one";
 
@@ -392,6 +410,14 @@ std::string Simulation::request(DataExpr* e, DataSimulMap& constants, DataSimulV
   if (r.empty())
     warn(report, socket_ == nullptr ? "***error: FenPrincipale:Simuler: no value server connected"
                                     : "***error: FenPrincipale:Simuler: empty reply from the value server");
+  for (std::vector<std::string> cycle : data_take_value_cycles()) {
+    // Said once whichever signal of the cycle was read first.
+    std::rotate(cycle.begin(), std::min_element(cycle.begin(), cycle.end()), cycle.end());
+    warn(report, "***error: FenPrincipale:Simuler: " +
+                     (cycle.size() == 1 ? "the value of " + cycle[0] + " reads itself"
+                                        : "the values of " + listed(cycle) + " read one another") +
+                     " in the same instant: a cycle of values, which gives no value (--)");
+  }
   return r;
 }
 
@@ -469,6 +495,13 @@ void Simulation::evaluateEquations(DataSimulMap& constants, DataSimulValueMap& v
     std::string reply;
   };
   std::vector<Undecided> undecided;
+  // What the emissions of each valued local gave, in the order they were reached.
+  struct LocalValues {
+    std::string name;  // declared
+    std::vector<std::string> values;
+    bool none = false;
+  };
+  std::map<std::string, LocalValues> locals;  // by internal name
   for (const Step& st : steps_) {
     if (!st.abstract) {
       // A bad handle reports at each reaction, as the look-up does.
@@ -480,8 +513,16 @@ void Simulation::evaluateEquations(DataSimulMap& constants, DataSimulValueMap& v
       if (b == nullptr || b->getClock() == nullptr || b->getClock()->isOutput()) continue;
       // Once per emission, when both of its rails are computed.
       if (!st.last) continue;
-      if (isPresent(context_, st.sid, st.vid) && st.unread)
-        values[b->getClock()->getInitialBddStatusId(m, w)] = request(b->getValue(), constants, values, report);
+      if (!isPresent(context_, st.sid, st.vid) || !st.unread) continue;
+      std::string text = request(b->getValue(), constants, values, report);
+      if (text.empty()) text = "--";  // no reply: no value
+      values[b->getClock()->getInitialBddStatusId(m, w)] = text;
+      LocalValues& given = locals[b->getClock()->getInternalName()];
+      given.name = b->getClock()->getOriginalName();
+      if (text == "--")
+        given.none = true;
+      else if (std::find(given.values.begin(), given.values.end(), text) == given.values.end())
+        given.values.push_back(text);
     } else {
       if (st.ref == nullptr) {
         g_exit(1, "***error:FenPrincipale::Simuler(): No binding for signal:" + std::to_string(st.id) + "\n");
@@ -499,6 +540,12 @@ void Simulation::evaluateEquations(DataSimulMap& constants, DataSimulValueMap& v
       // An empty reply is said once as a transport failure.
       if (p.first == 0 && p.second == 0 && !reply.empty()) undecided.push_back({&st, b, reply});
     }
+  }
+  // Each local takes the value of its latest emission; emissions that disagree are said.
+  for (const auto& entry : locals) {
+    const std::string conflict =
+        givenInOneInstant("the valued local " + entry.second.name, entry.second.values, entry.second.none);
+    if (!conflict.empty()) warn(report, "***error: FenPrincipale:Simuler: " + conflict);
   }
   // A condition without a truth value is bottom; it is said where the reaction tested it, as
   // the source writes it where known, with its text in this module's signals when a run renamed
@@ -547,25 +594,25 @@ void Simulation::valuedOutputs(DataSimulMap& constants, DataSimulValueMap& value
     // too, so that two different values in one instant are said.
     std::string value = "--";
     bool asked = false;
+    bool none = false;  // an emission gave no value
     std::vector<std::string> given;
     for (DataBinding* b : found->second) {
       Signal* s = b->getSignal();
       long sid = s->getInitialBddStatusId(m, w);
       if (!isPresent(context_, sid, s->getInitialBddValueId(m, w)) || !w->valid_id(sid) || !w->readers(sid).empty())
         continue;
-      const std::string v = request(b->getValue(), constants, values, report);
+      std::string v = request(b->getValue(), constants, values, report);
+      if (v.empty()) v = "--";  // no reply: no value
       if (!asked) value = v;
       asked = true;
-      if (v != "--" && !v.empty() && std::find(given.begin(), given.end(), v) == given.end()) given.push_back(v);
+      if (v == "--")
+        none = true;
+      else if (std::find(given.begin(), given.end(), v) == given.end())
+        given.push_back(v);
     }
-    if (given.size() > 1) {
-      std::string listed;
-      for (std::size_t k = 0; k < given.size(); ++k)
-        listed += (k == 0 ? "" : k + 1 == given.size() ? " and " : ", ") + given[k];
-      warn(report, "***error: FenPrincipale:Simuler: the valued output " + o->getOriginalName() + " is given " +
-                       (given.size() == 2 ? std::string("two") : std::to_string(given.size())) +
-                       " values in one instant: " + listed + " (" + value + " is shown)");
-    }
+    const std::string conflict = givenInOneInstant("the valued output " + o->getOriginalName(), given, none);
+    if (!conflict.empty())
+      warn(report, "***error: FenPrincipale:Simuler: " + conflict + " (" + value + " is shown)");
     if (value == "--") {
       warn(report, "***error:FenPrincipale:Simuler:  valued output with an undefined value:" + o->getName(m));
       if (!asked) continue;  // no present emission: the output keeps its text
@@ -614,6 +661,7 @@ void Simulation::step(ReactionReport& report, const std::function<void()>& recol
     warn(report, SetResetIgnored);
   starting_ = false;
   eval_.Get_contexts(m, flags_, input_colours_, context_);
+  data_take_value_cycles();  // none from an evaluation outside the engine
 
   resetValues();
   DataSimulValueMap& values = values_;

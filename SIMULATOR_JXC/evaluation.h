@@ -76,11 +76,12 @@ struct ReactionReport {
   bool ran = false;      // false: refused (no module, or an input text that cannot be sent)
   std::string refusal;   // the reason, for a message box; empty when ran
   // Problems of the data path (no value server, empty replies, a tested condition or a
-  // present valued output without a value), and a Set or Reset that the module does not
-  // read: written on standard error too; the reaction went on, such a condition being bottom.
-  // A condition is said at the line and in the module where the source writes it, when the
-  // compiled module knows them ("***warning: ... the condition #T < 0 at line 13 of module
-  // Sub, #Temp < 0 in Top, has no value"), each once.
+  // present valued output without a value, emissions that disagree, a value that reads
+  // itself), and a Set or Reset that the module does not read: written on standard error
+  // too; the reaction went on, such a condition being bottom. A condition is said at the line
+  // and in the module where the source writes it, when the compiled module knows them
+  // ("***warning: ... the condition #T < 0 at line 13 of module Sub, #Temp < 0 in Top, has no
+  // value"), each once.
   std::vector<std::string> warnings;
   // The value server did not reply in time: the later requests of the reaction were not
   // sent and gave "--". Said once per reaction through the library's message sink.
@@ -146,9 +147,12 @@ class Simulation {
   // a module: "Jxc file not loaded" on standard error, nothing changes. An exception of a
   // request ends the process (status 1) after a message. Each reaction asks the value
   // server again after a time-out of an earlier one; a present valued output whose request
-  // gave "--" shows "--". Every present emission of a valued output is asked: the first, in
-  // the order of the bindings' names, gives the value shown, and different values of others
-  // are said among the warnings.
+  // gave "--", or no reply (no server, a closed connection), shows "--". Every present
+  // emission of a valued output is asked: the first, in the order of the bindings' names,
+  // gives the value shown, and different values of others, or no value beside a value, are
+  // said among the warnings; so are the emissions of a valued local that disagree (each
+  // gives the local its value for what is evaluated after it). A value that reads itself in
+  // the same instant is "--", its cycle said among the warnings.
   ReactionReport react(const std::function<void()>& recolour = {});
   // Back to the initial state (Init); recolour as for react, before the registers take
   // their initial values. Without a module: "Jxc file not loaded" and false.

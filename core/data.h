@@ -15,6 +15,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 class Bddexpressionwood;
 class ConstantDecl;
@@ -43,6 +44,11 @@ std::string data_source_text(const class DataExpr* e);
 std::string data_operand_source_text(const class DataExpr* e);
 // An operator code as the source writes it ("+", "and", ">="); "?" outside 0..13.
 const char* data_source_spelling(int op);
+// The cycles of values that DataSignalValue::Simul_put met since the last call, each the
+// declared names of the signals on it in the order they read one another: a present signal
+// whose value, computed from its bindings, reads that same value gives "--" there. Clears
+// the list.
+std::vector<std::vector<std::string>> data_take_value_cycles();
 
 class DataExpr {
  public:
@@ -559,6 +565,16 @@ class DataBinding {
   DataExpr* getValue() const { return value; }
   const DataOrigin& getOrigin() const { return origin; }
   void setOrigin(const DataOrigin& o) { origin = o; }
+  // Where the source gives this value, for the compiler's refusals: the line of the emission,
+  // or of the run that brings the value into this module, run then naming the called module
+  // ("" for an emission of the module's own); line 0: not known. Copies keep it; an
+  // instance's copy is placed by the run that includes it.
+  int getLine() const { return line; }
+  const std::string& getRun() const { return run; }
+  void setPlace(int at, const std::string& by_run) {
+    line = at;
+    run = by_run;
+  }
 
   // Copy for a module instance, signals taken from I (input, output, local, data map), origin
   // kept; a missing signal ends the process (exit 1), a missing clock leaves none.
@@ -570,6 +586,8 @@ class DataBinding {
   Signal* signal;
   DataExpr* value;
   DataOrigin origin;
+  int line = 0;
+  std::string run;
 };
 
 #endif

@@ -251,6 +251,8 @@ DataBinding::DataBinding(const DataBinding& b, Module* target, Module* other)
   }
   value = b.value->changeModule(target, other);
   origin = b.origin;
+  line = b.line;
+  run = b.run;
 }
 
 namespace {

@@ -1,5 +1,6 @@
 // Compile pipeline of a module: compile environment, body compilation, ordering,
 // cleaning passes and finalisation.
+#include <algorithm>
 #include <cstdint>
 #include <iostream>
 #include <list>
@@ -16,6 +17,7 @@
 #include "compilation.h"
 #include "deep_stack.h"
 #include "equationtable.h"
+#include "g_exit.h"
 #include "g_messages.h"
 #include "module.h"
 #include "data.h"
@@ -76,6 +78,79 @@ void append_ids(std::list<long>& to, const std::list<Signal*>* signals, Module* 
   }
 }
 
+// A valued signal whose value in an instant reads itself, through the values its emissions
+// read: the module is refused (status 1) at the line of one of the emissions on the cycle,
+// which the refusal names with the signals on it.
+void refuse_value_cycles(Module* m) {
+  std::map<std::string, DataBinding*>* table = m->getDataTable();
+  if (table == nullptr) return;
+  // Each clock's emissions, each with the signals its value reads (by internal name, an
+  // instance's bindings reading the caller's signals), in a fixed order.
+  struct Emission {
+    const DataBinding* binding;
+    std::vector<std::string> reads;
+  };
+  std::map<std::string, std::vector<Emission>> by_clock;
+  for (const auto& entry : *table) {
+    const DataBinding* b = entry.second;
+    if (b->getClock() == nullptr) continue;
+    Emission e{b, {}};
+    std::unique_ptr<std::set<Signal*>> read(b->getValue()->computeDependencySet());
+    if (read != nullptr)
+      for (const Signal* r : *read) e.reads.push_back(r->getInternalName());
+    std::sort(e.reads.begin(), e.reads.end());
+    by_clock[b->getClock()->getInternalName()].push_back(e);
+  }
+  // Depth first, without recursion; a clock met again on the path closes a cycle.
+  struct Frame {
+    std::map<std::string, std::vector<Emission>>::const_iterator clock;
+    size_t emission, read;
+  };
+  std::map<std::string, int> state;  // 1: on the path, 2: done
+  std::vector<Frame> path;
+  for (auto root = by_clock.cbegin(); root != by_clock.cend(); ++root) {
+    if (state[root->first] != 0) continue;
+    state[root->first] = 1;
+    path.push_back({root, 0, 0});
+    while (!path.empty()) {
+      Frame& f = path.back();
+      const std::vector<Emission>& emissions = f.clock->second;
+      if (f.emission == emissions.size()) {
+        state[f.clock->first] = 2;
+        path.pop_back();
+        continue;
+      }
+      const Emission& e = emissions[f.emission];
+      if (f.read == e.reads.size()) {
+        ++f.emission;
+        f.read = 0;
+        continue;
+      }
+      auto next = by_clock.find(e.reads[f.read++]);
+      if (next == by_clock.end() || state[next->first] == 2) continue;
+      if (state[next->first] == 0) {
+        state[next->first] = 1;
+        path.push_back({next, 0, 0});
+        continue;
+      }
+      std::vector<ValueCycleStep> cycle;
+      size_t i = 0;
+      while (path[i].clock != next) ++i;
+      for (; i < path.size(); ++i) {
+        const DataBinding* b = path[i].clock->second[path[i].emission].binding;
+        const Signal* clock = b->getClock();
+        cycle.push_back({clock->getOriginalName(), clock->getInternalName().find('@') == std::string::npos,
+                         b->getLine(), b->getRun()});
+      }
+      int line = 0;
+      const std::string what = value_cycle_what(cycle, line);
+      note_refused_line(line, what);
+      g_exit(1, "ERROR in Module `" + m->getName() + "': a cycle of values through " + value_cycle_signals(cycle) +
+                    "\n");
+    }
+  }
+}
+
 bool is_constant(Bddexpressionwood* w, Bddexpression* e, int value) {
   return e != nullptr && bdd_initialised(e->bdd_exp) && w->Bdd_is_tautology(e->bdd_exp, value) != 0;
 }
@@ -133,6 +208,7 @@ void Module::compile_body() {
   compiling = true;
   statement->compile(this, compilation);
   statement->connectExternalWires(this);
+  refuse_value_cycles(this);
   sortCode();
   reincarnate = statement->reincarnate();
 }

@@ -567,8 +567,8 @@ namespace {
 
 std::string new_name(const char* prefix, int& counter) { return TheModule->generateName(prefix, counter); }
 
-// The value signal of 'S(e)' emitted under the name: bound to e, clocked by S. A pure S
-// takes no value: refused at its line.
+// The value signal of 'S(e)' emitted under the name: bound to e, clocked by S, placed at the
+// line where the reader last met S. A pure S takes no value: refused at its line.
 Signal* emitted_value(DataExpr* value, const std::string& name, Signal* s) {
   if (!s->isValued(TheModule)) {
     const std::string given = s->getOriginalName() + "(" + data_source_text(value) + ")";
@@ -577,7 +577,9 @@ Signal* emitted_value(DataExpr* value, const std::string& name, Signal* s) {
                     1, std::string(),
                     s->getOriginalName() + " is a pure signal: " + given + " gives it a value, which it cannot carry");
   }
-  return TheModule->addSignalBinding(value, name, s);
+  Signal* bound = TheModule->addSignalBinding(value, name, s);
+  TheModule->getBinding(bound->getInternalName())->setPlace(jx_name_line(s->getOriginalName()), std::string());
+  return bound;
 }
 
 // A valued signal read as a condition ('if e', '[value: e]', at line): bound to e, an input

@@ -646,6 +646,52 @@ std::string cycle_what(const DependanceCycle& cycle, const Module* m, int& line)
 
 void note_dependance_cycle(const DependanceCycle& cycle) { noted() = cycle; }
 
+// ----- cycles of values -----
+
+namespace {
+
+// The steps from the one to say the cycle at: the module's own emission on the earliest line,
+// else the run on the earliest line, else the first; the signals of the module's own in that
+// order, each once.
+std::vector<std::string> value_cycle_names(const std::vector<ValueCycleStep>& cycle, size_t& anchor) {
+  anchor = 0;
+  auto better = [](const ValueCycleStep& a, const ValueCycleStep& b) {
+    if ((a.line > 0) != (b.line > 0)) return a.line > 0;
+    if (a.run.empty() != b.run.empty()) return a.run.empty();
+    if (a.user != b.user) return a.user;
+    return a.line < b.line;
+  };
+  for (size_t i = 1; i < cycle.size(); ++i)
+    if (better(cycle[i], cycle[anchor])) anchor = i;
+  std::vector<std::string> names;
+  for (size_t k = 0; k < cycle.size(); ++k) {
+    const ValueCycleStep& step = cycle[(anchor + k) % cycle.size()];
+    if ((step.user || k == 0) && std::find(names.begin(), names.end(), step.signal) == names.end())
+      names.push_back(step.signal);
+  }
+  return names;
+}
+
+}  // namespace
+
+std::string value_cycle_signals(const std::vector<ValueCycleStep>& cycle) {
+  size_t anchor = 0;
+  return listed_names(value_cycle_names(cycle, anchor));
+}
+
+std::string value_cycle_what(const std::vector<ValueCycleStep>& cycle, int& line) {
+  line = 0;
+  if (cycle.empty()) return std::string();
+  size_t anchor = 0;
+  const std::vector<std::string> names = value_cycle_names(cycle, anchor);
+  const ValueCycleStep& at = cycle[anchor];
+  line = at.line;
+  std::string what = "the value of " + names[0] + (at.run.empty() ? " emitted here" : " given by this run") + " reads ";
+  if (names.size() == 1) return what + names[0] + " itself in the same instant: a cycle of values";
+  for (size_t i = 1; i < names.size(); ++i) what += names[i] + ", whose value reads ";
+  return what + names[0] + ", in the same instant: a cycle of values";
+}
+
 Refusal compile_refusal(const std::exception& e, const std::string& shown) {
   const CompilePlace place = refused_compile_place();
   const Module* m = Compilation::ModTable != nullptr ? Compilation::ModTable->get(place.module) : nullptr;

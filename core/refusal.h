@@ -95,6 +95,23 @@ struct DependanceCycle {
 // the top forgets it.
 void note_dependance_cycle(const DependanceCycle& cycle);
 
+// One emission on a cycle of values: it gives a value to signal (the declared name; user: a
+// signal of the module's own, not of a run's instance), from an expression that reads the
+// signal of the next step (the first, after the last). line and run: where the source gives
+// the value (DataBinding::getLine, getRun).
+struct ValueCycleStep {
+  std::string signal;
+  bool user = true;
+  int line = 0;
+  std::string run;
+};
+
+// What is wrong with a cycle of values in the user's words, said at the line of one of its
+// emissions of the module's own, else of the run that brings one; line 0 when none is known.
+std::string value_cycle_what(const std::vector<ValueCycleStep>& cycle, int& line);
+// The user's signals on the cycle, "O" or "U and V".
+std::string value_cycle_signals(const std::vector<ValueCycleStep>& cycle);
+
 // Where a check of the compiler refuses the module, in the source (line, and what is wrong there
 // with how to write it), for the refusal of the fatal end that follows; a new compile from the
 // top forgets it.

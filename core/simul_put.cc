@@ -49,7 +49,34 @@ bool present(const int* context, long status_id, long value_id) {
   return context != nullptr && status_id >= 0 && value_id >= 0 && context[status_id] == 1 && context[value_id] == 0;
 }
 
+// The signals whose value DataSignalValue::Simul_put is computing from their bindings, the
+// outermost first, and the cycles of values met since data_take_value_cycles last took them.
+std::vector<Signal*> computing;
+std::vector<std::vector<std::string>> cycles_met;
+
+// A signal on the list above for as long as its value is being computed.
+struct Computing {
+  explicit Computing(Signal* s) { computing.push_back(s); }
+  ~Computing() { computing.pop_back(); }
+  Computing(const Computing&) = delete;
+  Computing& operator=(const Computing&) = delete;
+};
+
+// The position of s among the signals being computed, by internal name (an instance's
+// bindings name the caller's signals); -1 when it is not.
+long computingAt(const Signal* s) {
+  for (std::size_t i = 0; i < computing.size(); ++i)
+    if (computing[i]->getInternalName() == s->getInternalName()) return static_cast<long>(i);
+  return -1;
+}
+
 }  // namespace
+
+std::vector<std::vector<std::string>> data_take_value_cycles() {
+  std::vector<std::vector<std::string>> taken;
+  taken.swap(cycles_met);
+  return taken;
+}
 
 std::string DataValue::Simul_put(Module*, DataSimulMap*, DataSimulValueMap*, int*, socket_type*) { return text; }
 
@@ -124,6 +151,18 @@ std::string DataSignalValue::Simul_put(Module* m, DataSimulMap* constants, DataS
   std::string result = it->second;
   if (result != "--") return result;
   if (present(context, sid, vid) && m->getDataTable() != nullptr) {
+    // A value that reads itself, through its own bindings or others': no value there.
+    const long on = computingAt(signal);
+    if (on >= 0) {
+      std::vector<std::string> cycle;
+      for (std::size_t i = static_cast<std::size_t>(on); i < computing.size(); ++i)
+        cycle.push_back(computing[i]->getOriginalName());
+      cycles_met.push_back(cycle);
+      std::cerr << "***error:DataSignalValue:Simul_put: signal: " << signal->getInternalName()
+                << "  reads its own value\n";
+      return "--";
+    }
+    Computing guard(signal);
     // Bindings clocked by this signal; none is simply no value.
     std::unique_ptr<std::list<DataBinding*>> clocked(m->getDataBindingByClock(signal));
     if (clocked != nullptr) {

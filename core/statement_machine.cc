@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <set>
+#include <string>
 
 #include "Bddexpression.h"
 #include "compilation.h"
@@ -150,7 +152,14 @@ void Run::include(Module* m, EquationTable* t, Interface* included) {
   instance_suffix = "@" + called_name + "_i" + std::to_string(k->getCurrentInstance());
   if (k->getSet() == nullptr) k->compile();
   valueSources(k, m, included);
+  std::set<std::string> bound_before;
+  if (m->getDataTable() != nullptr)
+    for (const auto& entry : *m->getDataTable()) bound_before.insert(entry.first);
   m->includeCompiledModule(k, included, instance_suffix, t->getBddexpressionWood());
+  // The instance's values come from this run, for the caller's refusals.
+  if (m->getDataTable() != nullptr)
+    for (const auto& entry : *m->getDataTable())
+      if (bound_before.count(entry.first) == 0) entry.second->setPlace(line, called_name);
   Run* first = origin != nullptr ? origin : this;
   first->turns.push_back(instance_suffix);
   if (first->turns.size() > 1) m->machinesTakeTurns(k, first->turns, t->getBddexpressionWood());
@@ -230,10 +239,12 @@ Signal* Run::actualSignal(const std::string& f, Module* m, bool input) const {
 
 namespace {
 
-// A local y bound to e under clock, defined by source. The binding is made in the module's
-// own system: a Run compiled in a copy (a branch of a fork) makes y known there too.
-Signal* bindThrough(Module* m, EquationTable* t, DataExpr* e, Signal* clock, Signal* source) {
+// A local y bound to e under clock, defined by source, its value brought by run. The binding
+// is made in the module's own system: a Run compiled in a copy (a branch of a fork) makes y
+// known there too.
+Signal* bindThrough(Module* m, EquationTable* t, DataExpr* e, Signal* clock, Signal* source, const Run& run) {
   Signal* y = m->addSignalBinding(e, "", clock);
+  m->getBinding(y->getInternalName())->setPlace(run.line, run.called_name);
   y->is_local = true;
   y->is_input = false;
   y->is_output = false;
@@ -274,7 +285,7 @@ void Run::bindInputs(Module* m, EquationTable* t) {
     // x's value is a's, however a gets it: a valued local takes it at run time from
     // whichever of its emissions is present, those compiled after this run or in another
     // branch (in another copy of the system) among them.
-    if (a->isValued(m)) bindThrough(m, t, new DataSignalValue(a), x, a);
+    if (a->isValued(m)) bindThrough(m, t, new DataSignalValue(a), x, a, *this);
   }
 }
 
@@ -291,7 +302,8 @@ void Run::bindOutputs(Module* m, EquationTable* t) {
     // presence.
     std::unique_ptr<std::list<DataBinding*>> bindings(m->getDataBindingByClock(x));
     if (bindings == nullptr) continue;
-    for (DataBinding* b : *bindings) m->run_values.push_back(bindThrough(m, t, b->getValue(), a, b->getSignal()));
+    for (DataBinding* b : *bindings)
+      m->run_values.push_back(bindThrough(m, t, b->getValue(), a, b->getSignal(), *this));
   }
 }
 

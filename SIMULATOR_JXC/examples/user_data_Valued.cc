@@ -27,7 +27,15 @@ bool check_real(string arg){
   return *end == 0 && !(errno == ERANGE && (r == HUGE_VAL || r == -HUGE_VAL));
 }
 real string_to_real(string arg)  { return strtod(arg.c_str(), 0); }
-string real_to_string(real  arg) { ostringstream s; s << arg; return s.str(); }
+// The fewest significant digits, from 15 on, that read back as the same real (17 always do).
+string real_to_string(real  arg) {
+  for (int digits = 15;; ++digits) {
+    ostringstream s;
+    s.precision(digits);
+    s << arg;
+    if (digits == 17 || strtod(s.str().c_str(), 0) == arg) return s.str();
+  }
+}
 
 // Counts its calls: 1, 2, 3 ...
 num count()

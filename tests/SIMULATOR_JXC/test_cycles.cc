@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -190,6 +192,68 @@ TEST(Cycles, RefusedAsSoonAsMetWithTheirEquationsApart) {
       EXPECT_EQ(equations.find(" = #1 with #1 = ") != std::string::npos, p.nodes);
       EXPECT_LT(equations.size(), 1000000u);
     }
+  }
+}
+
+// A value that reads itself in the same instant, directly, through another signal's value,
+// through a run's: status 1, nothing written (not even the folder, nor a .cycle file with
+// --equations), one message at the line of an emission on the cycle of the module's own,
+// else of the run that brings one, naming the signals on it. Every program of
+// regress/refused is refused so, at a line (timeout is a guard).
+TEST(Cycles, ValuesThatReadThemselvesAreRefusedAtAnEmission) {
+  if (!have_traces()) GTEST_SKIP() << "no hand-worked traces beside the project";
+  ScratchDir dir{"zarim_cycles"};
+  const std::string callee = "module M:\nInput: X : num;\nOutput: Y : num;\nemit Y(#X + 1)\nend\n";
+  const std::string head = "data:\n  Type: num;\n  Constant: num 1;\nend data\n\nmodule Top:\nOutput: O : num;\n";
+  write_file(dir.path + "/through_run.jx",
+             head + "local K : num, L : num {\n  emit K(#L)\n  || run M [K \\ X, L \\ Y]\n}\nend\n" + callee);
+  write_file(dir.path + "/by_run.jx", head + "local K : num {\n  run M [K \\ X, K \\ Y]\n}\nend\n" + callee);
+  const std::string cycle = " in the same instant: a cycle of values (ERROR in Module `";
+  const struct {
+    std::string source, said;
+  } programs[] = {
+      {regress_dir() + "refused/value_cycle.jx",
+       ":23: module Top: the value of O emitted here reads O itself" + cycle + "Top': a cycle of values through O)"},
+      {regress_dir() + "refused/value_cycle_aut.jx",
+       ":30: module M1: the value of U emitted here reads U itself" + cycle + "M1': a cycle of values through U)"},
+      {regress_dir() + "refused/value_cycle_run.jx",
+       ":30: module M1: the value of U emitted here reads V, whose value reads U," + cycle +
+           "M1': a cycle of values through U and V)"},
+      {dir.path + "/through_run.jx",
+       ":9: module Top: the value of K emitted here reads L, whose value reads K," + cycle +
+           "Top': a cycle of values through K and L)"},
+      {dir.path + "/by_run.jx",
+       ":9: module Top: the value of K given by this run reads K itself" + cycle +
+           "Top': a cycle of values through K)"},
+  };
+  const std::string out = dir.path + "/out";
+  for (const auto& p : programs) {
+    for (const std::string option : {"", "--equations "}) {
+      SCOPED_TRACE(p.source + " " + option);
+      const std::string cmd = "timeout 10 '" + std::string(ZARIM_BUILD_EXAMPLE) + "' " + option + "'" + p.source +
+                              "' '" + out + "' >/dev/null 2>'" + dir.path + "/errors'";
+      const int status = std::system(cmd.c_str());
+      ASSERT_TRUE(WIFEXITED(status));
+      EXPECT_EQ(WEXITSTATUS(status), 1);
+      EXPECT_EQ(read_file(dir.path + "/errors"), p.source + p.said + "\n");
+      EXPECT_FALSE(file_exists(out));
+    }
+  }
+  std::filesystem::directory_iterator refused(regress_dir() + "refused"), end;
+  for (; refused != end; ++refused) {
+    const std::string source = refused->path().string();
+    if (refused->path().extension() != ".jx") continue;
+    SCOPED_TRACE(source);
+    const std::string cmd = "timeout 10 '" + std::string(ZARIM_BUILD_EXAMPLE) + "' '" + source + "' '" + out +
+                            "' >/dev/null 2>'" + dir.path + "/errors'";
+    const int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    const std::string said = read_file(dir.path + "/errors");
+    EXPECT_EQ(said.rfind(source + ":", 0), 0u) << said;
+    EXPECT_TRUE(said.size() > source.size() + 1 && std::isdigit(static_cast<unsigned char>(said[source.size() + 1])))
+        << said;
+    EXPECT_FALSE(file_exists(out));
   }
 }
 

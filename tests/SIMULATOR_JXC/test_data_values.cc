@@ -21,6 +21,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -339,16 +340,17 @@ long integer(Type t, const std::string& s) {
   return t == Int ? static_cast<int>(v) : v;
 }
 double real(const std::string& s) { return std::strtod(s.c_str(), nullptr); }
-// The significant digits of a real's text: 6 as the user's file writes it; 17, which
-// keep every bit, for the values that native code computes without texts between
-// operations.
-int real_digits = 6;
+// A value's text as the user's file writes it: a real with the fewest digits from 15 on that
+// read back as the same real, so that its texts between operations keep every bit, as
+// native code does.
 template <class T>
 std::string text(T v) {
-  std::ostringstream o;
-  o.precision(real_digits);
-  o << v;
-  return o.str();
+  for (int digits = 15;; ++digits) {
+    std::ostringstream o;
+    o.precision(digits);
+    o << v;
+    if (digits == 17 || !std::is_floating_point<T>::value || real(o.str()) == static_cast<double>(v)) return o.str();
+  }
 }
 std::string truth(bool b) { return b ? "true" : "false"; }
 bool is_truth(const std::string& s) { return s == "true" || s == "false"; }
@@ -826,8 +828,7 @@ bool constant_errors_alone(const std::string& report) {
 }
 
 // Compares what a target printed, reaction by reaction, with the values computed here
-// with reals to 17 digits (computed[k][j]: reaction k, the program's output j): a valued
-// output present with its
+// (computed[k][j]: reaction k, the program's output j): a valued output present with its
 // value, D or E present as the condition is true or not. A computed "no value" has none to
 // compare with, and a reaction may trap only where some output has no value.
 void compare_target(const char* target, const TargetOutput& t, const DataProgramMaker& make,
@@ -956,9 +957,7 @@ TEST_P(DataRandom, ExpressionsGiveTheValuesTheUsersFunctionsCompute) {
       source.build("Valued");
       testing::internal::GetCapturedStderr();
       Module* m = source.module("Valued");
-      // Native code passes no text between two operations: its reals are computed to 17 digits.
       std::vector<std::vector<std::string>> native;
-      user::real_digits = 17;
       Env exact;
       for (const std::map<std::string, std::string>& in : inputs) {
         exact.a = in.count("A") ? in.at("A") : user::None;
@@ -969,7 +968,6 @@ TEST_P(DataRandom, ExpressionsGiveTheValuesTheUsersFunctionsCompute) {
         native.emplace_back();
         for (const DataProgramMaker::Output& o : make.outputs) native.back().push_back(o.gen.value(exact));
       }
-      user::real_digits = 6;
       if (gcc) {
         const std::string dir = p.folder() + "/c";
         mkdir(dir.c_str(), 0755);

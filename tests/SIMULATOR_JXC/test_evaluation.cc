@@ -3,6 +3,7 @@
 // hand: registers, an error output, valued signals and data-defined conditions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -16,10 +17,13 @@
 #include "equationtable.h"
 #include "evaluation.h"
 #include "expression.h"
+#include "data_tables_scope.h"
 #include "library_exit.h"
+#include "load_jxc.h"
 #include "module.h"
 #include "module_and_files.h"
 #include "module_signal.h"
+#include "test_scope.h"
 #include "value_server.h"
 
 namespace {
@@ -315,7 +319,9 @@ TEST_F(EngineTest, EquationsAddedAfterLoadAreSeenAtTheNextLoad) {
 // with twice(A) when A; valued outputs O (A + 1) and P (the value of V).
 class ValuedModule : public EngineTest {
  protected:
-  void build() {
+  // conflicting: V is also emitted with A + 1, and O with A + Z, a constant the server has no
+  // value for, both when A.
+  void build(bool conflicting = false) {
     a = input("A");
     a->setValueType("int", m);
     bnd = input("Bnd");  // bound input: no row
@@ -340,6 +346,14 @@ class ValuedModule : public EngineTest {
     t->createEquation(ep, a, m);
     t->createEquation(p, a, m);
     t->createEquation(d, c, m);
+    if (conflicting) {
+      Signal* ev2 = m->addSignalBinding(new DataBinaryOp(DataExpr::Plus, new DataSignalValue(a), lit("1")), "v", v);
+      Compilation::GDataConstantTable->addConstant(new ConstantDecl("int", "Z"));
+      Signal* eo2 =
+          m->addSignalBinding(new DataBinaryOp(DataExpr::Plus, new DataSignalValue(a), new DataConstant(2)), "oz", o);
+      t->createEquation(ev2, a, m);
+      t->createEquation(eo2, a, m);
+    }
     date();
   }
   Signal* a = nullptr;
@@ -403,20 +417,57 @@ TEST_F(ValuedModule, DataRequestsGiveConditionsAndValues) {
   EXPECT_EQ(sim.inputValue(a), "--");
 }
 
-TEST_F(ValuedModule, NoValueServerIsReportedAndTheReactionGoesOn) {
+// Without a value server, and once it has closed the connection, the reaction goes on: the
+// conditions are bottom, and the present valued outputs show "--", each said.
+TEST_F(ValuedModule, WithoutValueServerTheValuesAreNoneAndSaid) {
   build();
+  ValueServer closed;
+  ASSERT_NE(closed.client(), nullptr);
+  closed.hangUp();
   Simulation sim;
+  sim.load(m);
+  sim.setInputColour(a, Colour::Bleu);
+  sim.setInputValue(a, "41");
+  for (socket_type* server : {static_cast<socket_type*>(nullptr), closed.client()}) {
+    SCOPED_TRACE(server == nullptr ? "none" : "closed");
+    sim.setSocket(server);
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    ReactionReport rep = sim.react();
+    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(rep.ran);
+    const std::string transport = server == nullptr ? "no value server connected" : "empty reply from the value server";
+    EXPECT_EQ(rep.warnings, (std::vector<std::string>{
+                                "***error: FenPrincipale:Simuler: " + transport,
+                                "***error:FenPrincipale:Simuler:  valued output with an undefined value:O",
+                                "***error:FenPrincipale:Simuler:  valued output with an undefined value:P"}));
+    EXPECT_EQ(colours(sim, {c, d, o, p}), "noir noir bleu bleu");
+    EXPECT_EQ(sim.outputValue(o) + " " + sim.outputValue(p), "-- --");
+  }
+}
+
+// Emissions of one instant that disagree are said: the local V given 82 and 42 (its readers
+// after the second read 42), the output O given 42 and no value (the first in its bindings'
+// order is shown).
+TEST_F(ValuedModule, EmissionsThatDisagreeAreSaid) {
+  build(true);
+  ValueServer vs;
+  ASSERT_NE(vs.client(), nullptr);
+  Simulation sim;
+  sim.setSocket(vs.client());
   sim.load(m);
   sim.setInputColour(a, Colour::Bleu);
   sim.setInputValue(a, "41");
   testing::internal::CaptureStderr();
   ReactionReport rep = sim.react();
-  std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_TRUE(rep.ran);
-  ASSERT_EQ(rep.warnings.size(), 1u);
-  EXPECT_EQ(rep.warnings[0], "***error: FenPrincipale:Simuler: no value server connected");
-  EXPECT_EQ(colours(sim, {c, d, o}), "noir noir bleu");
-  EXPECT_EQ(sim.outputValue(o), "");
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(rep.warnings,
+            (std::vector<std::string>{
+                "***error: FenPrincipale:Simuler: the valued local V is given two values in one instant: 82 and 42",
+                "***error: FenPrincipale:Simuler: the valued output O is given 42 and no value in one instant (42 is "
+                "shown)"}));
+  EXPECT_EQ(sim.outputValue(o) + " " + sim.outputValue(p), "42 42");
 }
 
 TEST_F(ValuedModule, DataConditionWithoutBindingIsFatal) {
@@ -461,6 +512,62 @@ TEST_F(ValuedModule, ExceptionOfARequestEndsTheProcess) {
   Simulation sim;
   sim.load(m);
   EXPECT_LIBRARY_EXIT(sim.react(), 1, "FenPrincipale:Simuler: ");
+}
+
+// A .jxc whose values read themselves, as the compiler refuses to write one: the test module
+// with O := #O + 1 for #A + 1, and V := twice(#P) for twice(#A) beside P := #V. A reaction
+// ends, the outputs show "--", each cycle is said once per reaction, and nothing is asked
+// with a value of a cycle; the other data are as before.
+TEST(ValueCycles, AValueThatReadsItselfHasNoValueAndIsSaid) {
+  std::string text = read_file(folder_of(__FILE__) + "data/valued.jxc");
+  for (const auto& [from, to] : {std::make_pair("   7: %%14(2, 3);", "   7: %%14(4, 5);"),
+                                  std::make_pair("   9: %%14(2, 3);", "   9: %%14(6, 7);")}) {
+    ASSERT_NE(text.find(from), std::string::npos);
+    text.replace(text.find(from), std::string(from).size(), to);
+  }
+  ScratchDir dir{"zarim_value_cycle"};
+  write_file(dir.path + "/cycle.jxc", text);
+  DataTablesScope tables;
+  jxc_load_request request;
+  request.explain = 0;
+  jxc_load_result read = jxc_load(dir.path + "/cycle.jxc", request);
+  ASSERT_TRUE(read.ok()) << read.error;
+  ValueServer vs;
+  ASSERT_NE(vs.client(), nullptr);
+  Simulation sim;
+  sim.setSocket(vs.client());
+  sim.load(read.module);
+  Signal* a = sim.shownInputs().at(0);
+  const std::vector<Signal*> outputs = sim.shownOutputs();
+  ASSERT_EQ(outputs.size(), 3u);
+  testing::internal::CaptureStderr();
+  for (const char* value : {"41", "3"}) {
+    SCOPED_TRACE(value);
+    sim.setInputColour(a, Colour::Bleu);
+    sim.setInputValue(a, value);
+    ReactionReport rep = sim.react();
+    EXPECT_TRUE(rep.ran);
+    // D is C, A > 10.
+    EXPECT_EQ(sim.colourOf(outputs[0]), Colour::Bleu);
+    EXPECT_EQ(sim.colourOf(outputs[1]), Colour::Bleu);
+    EXPECT_EQ(sim.colourOf(outputs[2]), std::string(value) == "41" ? Colour::Bleu : Colour::Jaune);
+    EXPECT_EQ(sim.outputValue(outputs[0]) + " " + sim.outputValue(outputs[1]), "-- --");
+    std::sort(rep.warnings.begin(), rep.warnings.end());
+    EXPECT_EQ(rep.warnings,
+              (std::vector<std::string>{
+                  "***error: FenPrincipale:Simuler: the value of O reads itself in the same instant: a cycle of "
+                  "values, which gives no value (--)",
+                  "***error: FenPrincipale:Simuler: the values of P and V read one another in the same instant: a "
+                  "cycle of values, which gives no value (--)",
+                  "***error:FenPrincipale:Simuler:  valued output with an undefined value:O",
+                  "***error:FenPrincipale:Simuler:  valued output with an undefined value:P"}));
+  }
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("***error:DataSignalValue:Simul_put: signal: O  reads its own value\n"), std::string::npos) << err;
+  EXPECT_EQ(vs.requests(), (std::vector<std::string>{"BOP,41,int, > ,10,int", "BOP,3,int, > ,10,int"}));
+  sim.load(nullptr);
+  jxc_release(read.module);
+  DataTablesScope::free_read_tables();
 }
 
 TEST_F(EngineTest, WithoutModuleNothingHappens) {

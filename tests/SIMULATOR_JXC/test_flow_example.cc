@@ -100,7 +100,7 @@ TEST_F(ExampleFlow, ValuedModuleReactsWithTheValuesOfItsServer) {
   Signal *a = s.a, *o = s.o, *p = s.p, *q = s.q, *d = s.d;
   testing::internal::CaptureStderr();
   std::vector<std::string> trace;
-  for (const char* value : {"21", "3", ""}) {
+  for (const char* value : {"21", "3", "", "1234567", "9007199254740993"}) {
     sim.setInputColour(a, *value != 0 ? Colour::Bleu : Colour::Noir);
     if (*value != 0) sim.setInputValue(a, value);
     ReactionReport rep = sim.react();
@@ -110,8 +110,11 @@ TEST_F(ExampleFlow, ValuedModuleReactsWithTheValuesOfItsServer) {
   }
   testing::internal::GetCapturedStderr();
   // Without A the outputs are absent and keep their last values; D's condition, without a
-  // value, is not asked.
-  EXPECT_EQ(trace, (std::vector<std::string>{"D=T O=T:31 P=10.5 Q=1", "D=B O=T:13 P=1.5 Q=2", "D=B O=B:13 P=1.5 Q=2"}));
+  // value, is not asked. A real is written whole: 617283.5 with its 7 digits, and mix(2^53 + 1,
+  // 0.5), 2^52 as a double, with the 16 it needs to read back the same.
+  EXPECT_EQ(trace, (std::vector<std::string>{"D=T O=T:31 P=10.5 Q=1", "D=B O=T:13 P=1.5 Q=2", "D=B O=B:13 P=1.5 Q=2",
+                                             "D=T O=T:1234577 P=617283.5 Q=3",
+                                             "D=T O=T:9007199254741003 P=4503599627370496 Q=4"}));
 
   EXPECT_EQ(s.close(dir), "0\n");
   EXPECT_EQ(ValuedSession::recorded_arguments(dir), s.simulator_arguments());
@@ -119,7 +122,11 @@ TEST_F(ExampleFlow, ValuedModuleReactsWithTheValuesOfItsServer) {
   // Per reaction with A: D's condition, V, O, the server constant, P, Q.
   EXPECT_EQ(requests,
             "BOP,21,num, > ,10,num\nMC,twice,21\nBOP,21,num, + ,10,num\nCONST,rate\nMC,mix,21,0.5\nMC,count,\n"
-            "BOP,3,num, > ,10,num\nMC,twice,3\nBOP,3,num, + ,10,num\nCONST,rate\nMC,mix,3,0.5\nMC,count,\n");
+            "BOP,3,num, > ,10,num\nMC,twice,3\nBOP,3,num, + ,10,num\nCONST,rate\nMC,mix,3,0.5\nMC,count,\n"
+            "BOP,1234567,num, > ,10,num\nMC,twice,1234567\nBOP,1234567,num, + ,10,num\nCONST,rate\n"
+            "MC,mix,1234567,0.5\nMC,count,\n"
+            "BOP,9007199254740993,num, > ,10,num\nMC,twice,9007199254740993\nBOP,9007199254740993,num, + ,10,num\n"
+            "CONST,rate\nMC,mix,9007199254740993,0.5\nMC,count,\n");
 }
 
 // A data condition whose value the server cannot give (a sum outside num, a text num does not

@@ -315,14 +315,19 @@ TEST_F(WindowTest, ValuedSignalsShowTheValueServersReplies) {
   EXPECT_EQ(vs.requests().size(), expected.size());
   EXPECT_EQ(localColour("C"), white);
 
-  // Without a value server the reaction runs and says so in a message.
+  // Without a value server the reaction runs and says so in a message; the present valued
+  // outputs show no value.
   window->setSocket(nullptr);
   window->inputs_value[0]->setText("5");
   window->Simuler();
   ::testing::internal::GetCapturedStderr();
   ASSERT_EQ(window->shownMessages.size(), 3);
-  EXPECT_EQ(window->shownMessages[2], "***error: FenPrincipale:Simuler: no value server connected");
+  EXPECT_EQ(window->shownMessages[2],
+            "***error: FenPrincipale:Simuler: no value server connected\n"
+            "***error:FenPrincipale:Simuler:  valued output with an undefined value:O\n"
+            "***error:FenPrincipale:Simuler:  valued output with an undefined value:P");
   EXPECT_EQ(outputColour(0), blue);
+  EXPECT_EQ(values(), "-- -- --");
 }
 
 TEST_F(WindowTest, ScreenshotAfterTwoReactions) {

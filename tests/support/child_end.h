@@ -16,7 +16,7 @@
 #include <vector>
 
 // How the child ended: 0 when work returned 0; 1 when the process ended with status 1 after
-// the report of a causality cycle; 3 when work threw; 4 for another end with status 1;
+// the report of a causality cycle (of dependances or of values); 3 when work threw; 4 for another end with status 1;
 // 128 + the signal of a crash; else work's result (or the child's exit status). The
 // child's standard output is dropped; its standard error is given in report when asked for.
 inline int end_in_child(const std::function<int()>& work, std::string* report = nullptr) {
@@ -53,7 +53,8 @@ inline int end_in_child(const std::function<int()>& work, std::string* report = 
   int code = WEXITSTATUS(status);
   if (code != 1) return code;
   bool cycle = text.find("dependance cycle") != std::string::npos ||
-               text.find("self-dependance") != std::string::npos || text.rfind("<", 0) == 0;
+               text.find("self-dependance") != std::string::npos || text.rfind("<", 0) == 0 ||
+               text.find("a cycle of values") != std::string::npos;
   return cycle ? 1 : 4;
 }
 
