@@ -557,11 +557,19 @@ void Simulation::evaluateEquations(DataSimulMap& constants, DataSimulValueMap& v
     evaluate(i, constants, values, report);
     done_[i] = 2;
   }
-  // A condition without a truth value is bottom; it is said where the reaction tested it.
+  // A condition without a truth value is bottom; it is said where the reaction tested it, as
+  // the source writes it where known, with its text in this module's signals when a run renamed
+  // them.
   for (const Undecided& u : undecided_) {
     if (!tested(*u.step)) continue;
-    const std::string c = "the condition " + data_source_text(u.condition);
-    warn(report, "***error: FenPrincipale:Simuler: " +
+    const DataOrigin& origin = u.binding->getOrigin();
+    const std::string here = data_source_text(u.binding->getValue());
+    std::string c = "the condition " + here;
+    if (origin.line > 0) {
+      c = "the condition " + origin.text + " at line " + std::to_string(origin.line) + " of module " + origin.module;
+      if (origin.text != here) c += ", " + here + " in " + m->getName() + ",";
+    }
+    warn(report, "***warning: FenPrincipale:Simuler: " +
                      (u.reply == "--" ? c + " has no value" : c + " is neither true nor false: " + u.reply));
   }
 }
@@ -601,7 +609,7 @@ void Simulation::evaluate(std::size_t i, DataSimulMap& constants, DataSimulValue
                                              : std::make_pair(0, 0);
   putPair(context_, st.sid, st.vid, p);
   // An empty reply is said once as a transport failure.
-  if (p.first == 0 && p.second == 0 && !reply.empty()) undecided_.push_back({&st, b->getValue(), reply});
+  if (p.first == 0 && p.second == 0 && !reply.empty()) undecided_.push_back({&st, b, reply});
 }
 
 void Simulation::valuedOutputs(DataSimulMap& constants, DataSimulValueMap& values, ReactionReport& report) {

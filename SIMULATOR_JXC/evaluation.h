@@ -79,6 +79,9 @@ struct ReactionReport {
   // Problems of the data path (no value server, empty replies, a tested condition or a
   // present valued output without a value), and a Set or Reset that the module does not
   // read: written on standard error too; the reaction went on, such a condition being bottom.
+  // A condition is said at the line and in the module where the source writes it, when the
+  // compiled module knows them ("***warning: ... the condition #T < 0 at line 13 of module
+  // Sub, #Temp < 0 in Top, has no value"), each once.
   std::vector<std::string> warnings;
   // The value server did not reply in time: the later requests of the reaction were not
   // sent and gave "--". Said once per reaction through the library's message sink.
@@ -230,7 +233,7 @@ class Simulation {
   std::vector<char> done_;
   struct Undecided {  // a data condition without a truth value, said if the reaction tested it
     const Step* step;
-    DataExpr* condition;
+    const DataBinding* binding;
     std::string reply;
   };
   std::vector<Undecided> undecided_;

@@ -3,7 +3,7 @@
 // folder <dir>/<seed> receives the program (M.jx), the .jxc of each of its modules, and the
 // C (M.c, M.h), VHDL, BLIF, C# and Lustre of its module M, with its value server and user-data
 // skeleton when it has data bindings, then its standard error and its end ("status": the exit
-// code, or "signal N").
+// code, 4 when a .jxc written does not load back, or "signal N").
 //
 //   jx_outputs <dir> <first seed> <last seed> [depth]   (depth -d: a flat parallel of statements of depth d)
 //   jx_outputs <dir> <first seed> <last seed> modules   programs of several modules, each one's files
@@ -20,6 +20,7 @@
 #include <string>
 
 #include "compilation.h"
+#include "load_jxc.h"
 #include "module.h"
 #include "parse_jx.h"
 #include "random_modules.h"
@@ -54,8 +55,31 @@ void generate(Module* m, const std::string& dir) {
   write_file(dir + "/user_data_" + m->getName() + ".cc", body.str());
 }
 
+// The modules saved in dir that the compiled-module reader refuses, each said on standard error.
+int not_loading_back(const std::string& dir) {
+  int refused = 0;
+  for (const auto& entry : *Compilation::ModTable->table) {
+    std::ifstream in(dir + "/" + entry.first + ".jxc");
+    std::ostringstream log;
+    jxc_load_request request;
+    request.explain = 0;
+    // Each read under data tables of its own, as the simulator reads a module.
+    Compilation::GDataTypeTable = nullptr;
+    Compilation::GDataMethodTable = nullptr;
+    Compilation::GDataConstantTable = nullptr;
+    jxc_load_result read = jxc_read(in, log, request);
+    if (!read.ok()) {
+      std::cerr << "not loaded back: " << entry.first << ".jxc: " << read.error << "\n";
+      ++refused;
+    }
+    jxc_release(read.module);
+  }
+  return refused;
+}
+
 // In the child: compile every module, then finalise and save each, as build_example does; then the
-// generated texts of the named module (every module when name is empty).
+// generated texts of the named module (every module when name is empty); then every module read
+// back (status 4 when one is refused).
 int compile_all(const std::string& source, const std::string& dir, const std::string& name) {
   Module::OutputDir = dir;
   Module::SimulationJxcDir = dir;
@@ -73,7 +97,7 @@ int compile_all(const std::string& source, const std::string& dir, const std::st
   }
   for (const auto& entry : *Compilation::ModTable->table)
     if (name.empty() || entry.first == name) generate(entry.second, dir);
-  return 0;
+  return not_loading_back(dir) == 0 ? 0 : 4;
 }
 
 void run_in_child(const std::string& source, const std::string& dir, const std::string& name) {

@@ -45,9 +45,9 @@ struct Slot {
 constexpr int kSlots = 128;
 Slot slots[kSlots];
 
-// Set by a handler before it removes the temporaries; a file being made counts in making (its
-// thread holding SIGINT and SIGTERM meanwhile), so that the handler, which runs in another
-// thread, removes it once it exists and no thread makes one after.
+// Set by a handler before it removes the temporaries; an ending_held (a file being made, a
+// group being renamed) counts in making, its thread holding SIGINT and SIGTERM meanwhile, so
+// that the handler, which runs in another thread, waits for it and no thread begins one after.
 std::atomic<bool> ending{false};
 std::atomic<int> making{0};
 
@@ -60,8 +60,8 @@ void remove_registered() {
 
 extern "C" void remove_registered_and_end(int sig) {
   ending.store(true);
-  // A file being made is made within a few system calls; a second at most is waited for.
-  for (int k = 0; k < 1000 && making.load() > 0; ++k) {
+  // What an ending_held covers takes a few system calls; ten seconds at most are waited for.
+  for (int k = 0; k < 10000 && making.load() > 0; ++k) {
     const timespec ms{0, 1000000};
     ::nanosleep(&ms, nullptr);
   }
@@ -209,28 +209,38 @@ int register_slot(const std::string& temporary) {
 
 }  // namespace
 
-int open_temporary(const std::string& temporary, int& slot) {
-  static std::once_flag installed;
-  std::call_once(installed, install_removers);
-  sigset_t held, old;
+ending_held::ending_held() {
+  sigset_t held;
   sigemptyset(&held);
   sigaddset(&held, SIGINT);
   sigaddset(&held, SIGTERM);
-  ::pthread_sigmask(SIG_BLOCK, &held, &old);
+  ::pthread_sigmask(SIG_BLOCK, &held, &before_);
   making.fetch_add(1);
   if (ending.load()) {
     making.fetch_sub(1);
     for (;;) ::pause();  // the process ends with the handler's signal
   }
-  slot = register_slot(temporary);  // before the file exists: the handler finds it
-  const int fd = make_locked(temporary);
-  const int error = errno;
-  if (fd < 0) {
-    release_temporary(slot);
-    slot = -1;
-  }
+}
+
+ending_held::~ending_held() {
   making.fetch_sub(1);
-  ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  ::pthread_sigmask(SIG_SETMASK, &before_, nullptr);
+}
+
+int open_temporary(const std::string& temporary, int& slot) {
+  static std::once_flag installed;
+  std::call_once(installed, install_removers);
+  int fd = -1, error = 0;
+  {
+    ending_held held;
+    slot = register_slot(temporary);  // before the file exists: the handler finds it
+    fd = make_locked(temporary);
+    error = errno;
+    if (fd < 0) {
+      release_temporary(slot);
+      slot = -1;
+    }
+  }
   errno = error;
   return fd;
 }

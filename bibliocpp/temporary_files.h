@@ -4,6 +4,8 @@
 #ifndef BIBLIOCPP_TEMPORARY_FILES_H
 #define BIBLIOCPP_TEMPORARY_FILES_H
 
+#include <signal.h>
+
 #include <string>
 
 // The n-th temporary of path in this process: path + "." + pid + "." + n + ".tmp", the name in
@@ -21,6 +23,21 @@ std::string temporary_name(const std::string& path, unsigned long n);
 // a thread that begins making one after the handler has started waits for the end: no
 // temporary made by another thread while the handler removes them is left behind.
 int open_temporary(const std::string& temporary, int& slot);
+
+// While one lives, SIGINT and SIGTERM are held in its thread, and their handler, run by
+// another thread, waits until it goes (a few seconds at most) before it removes the
+// temporaries and ends the process: what its thread does meanwhile (the renames of a group of
+// files) is done whole. Made once the handler has begun, it waits for the process to end.
+class ending_held {
+ public:
+  ending_held();
+  ~ending_held();
+  ending_held(const ending_held&) = delete;
+  ending_held& operator=(const ending_held&) = delete;
+
+ private:
+  sigset_t before_;
+};
 
 // Forgets a slot of open_temporary (nothing for -1), once its temporary is renamed or
 // removed.

@@ -537,20 +537,31 @@ class DataConstantTable {
 // ===================================================================================
 
 // A valued signal and the expression that gives its value, optionally under a clock.
+// Where the source writes the condition that a binding gives a value to: its module, its line
+// and its text there, in that module's signal names (a run renames them in its caller).
+struct DataOrigin {
+  std::string module;
+  int line = 0;  // 0: not known
+  std::string text;
+};
+
 class DataBinding {
  public:
   DataBinding(Signal* signal, DataExpr* value) : clock(nullptr), signal(signal), value(value) {}
   DataBinding(Signal* signal, DataExpr* value, Signal* clock) : clock(clock), signal(signal), value(value) {}
   // Copy of b for target: signal and clock by internal name in target, value changed
-  // into target; IllegalOperationException when target lacks the signal or the clock.
+  // into target, origin kept; IllegalOperationException when target lacks the signal or
+  // the clock.
   DataBinding(const DataBinding& b, Module* target, Module* other);
 
   Signal* getClock() const { return clock; }
   Signal* getSignal() const { return signal; }
   DataExpr* getValue() const { return value; }
+  const DataOrigin& getOrigin() const { return origin; }
+  void setOrigin(const DataOrigin& o) { origin = o; }
 
-  // Copy for a module instance, signals taken from I (input, output, local, data map);
-  // a missing signal ends the process (exit 1), a missing clock leaves none.
+  // Copy for a module instance, signals taken from I (input, output, local, data map), origin
+  // kept; a missing signal ends the process (exit 1), a missing clock leaves none.
   DataBinding* instanciate(Interface* I, Module* m, Bddexpressionwood* system);
   void print_debug(std::ostream& os) const;
 
@@ -558,6 +569,7 @@ class DataBinding {
   Signal* clock;   // null: none
   Signal* signal;
   DataExpr* value;
+  DataOrigin origin;
 };
 
 #endif

@@ -250,6 +250,7 @@ DataBinding::DataBinding(const DataBinding& b, Module* target, Module* other)
       throw IllegalOperationException("DataDinding::DataBinding: no clock in new module for:", cname);
   }
   value = b.value->changeModule(target, other);
+  origin = b.origin;
 }
 
 namespace {
@@ -270,7 +271,9 @@ DataBinding* DataBinding::instanciate(Interface* I, Module*, Bddexpressionwood*)
     g_exit(1, " not in interface:" + signal->getOriginalName() + "\n");
   }
   Signal* k = clock != nullptr ? findInInterface(I, clock->getInternalName()) : nullptr;
-  return new DataBinding(s, value->instanciate(I), k);
+  DataBinding* copy = new DataBinding(s, value->instanciate(I), k);
+  copy->origin = origin;
+  return copy;
 }
 
 void DataBinding::print_debug(std::ostream& os) const {

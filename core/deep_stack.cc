@@ -1,6 +1,7 @@
 #include "deep_stack.h"
 
 #include <pthread.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -99,12 +100,19 @@ void* work(void* p) {
   }
 }
 
-// A new worker, null when no thread can be started.
+// A new worker, null when no thread can be started. It holds SIGINT and SIGTERM, so that they
+// come to the program's own threads, which hold them where a signal must wait (the renames of
+// a group of files).
 Worker* start_worker() {
   Worker* w = new Worker();
   pthread_t thread;
   bool started = false;
   pthread_attr_t attr;
+  sigset_t held, before;
+  sigemptyset(&held);
+  sigaddset(&held, SIGINT);
+  sigaddset(&held, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &held, &before);  // the new thread's mask
   if (pthread_attr_init(&attr) == 0) {
     pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
     // A smaller stack when the address space is short (a strict overcommit policy).
@@ -112,6 +120,7 @@ Worker* start_worker() {
       started = pthread_attr_setstacksize(&attr, size) == 0 && pthread_create(&thread, &attr, work, w) == 0;
     pthread_attr_destroy(&attr);
   }
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
   if (started) return w;
   delete w;
   return nullptr;

@@ -4,18 +4,18 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <pthread.h>
-#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
+#include <cstring>
 #include <iostream>
 #include <memory>
 
 #include "Stringpp.h"
 #include "g_messages.h"
 #include "module.h"
+#include "temporary_files.h"
 #include "whole_file.h"
 
 namespace {
@@ -51,7 +51,6 @@ bool read_regular(const std::string& path, size_t limit, std::string& text) {
 
 // The first line of a skeleton a build writes, before the check of the text after it.
 const char* const SkeletonMark = "// Unedited skeleton ";
-const size_t CheckDigits = 16;
 
 // FNV-1a of text, as 16 hexadecimal digits.
 std::string check_of(const std::string& text) {
@@ -63,14 +62,51 @@ std::string check_of(const std::string& text) {
   return hex8toS(static_cast<long>(h >> 32)) + hex8toS(static_cast<long>(h & 0xFFFFFFFFu));
 }
 
-// Whether text is a skeleton a build wrote whose text after its mark line nobody changed.
+// The rest of the mark line, after the check.
+const char* const MarkEnd =
+    ": a build replaces this file while nothing after this line changes; once edited, it is yours and kept\n";
+
+// Whether text is a skeleton a build wrote that nobody changed since, its mark line included.
 bool unedited_skeleton(const std::string& text) {
-  const std::string mark = SkeletonMark;
   const size_t end = text.find('\n');
-  if (text.compare(0, mark.size(), mark) != 0 || end == std::string::npos || end < mark.size() + CheckDigits)
-    return false;
-  return text.compare(mark.size(), CheckDigits, check_of(text.substr(end + 1))) == 0;
+  return end != std::string::npos && text.compare(0, std::strlen(SkeletonMark), SkeletonMark) == 0 &&
+         text == SkeletonMark + check_of(text.substr(end + 1)) + MarkEnd + text.substr(end + 1);
 }
+
+// Whether a new skeleton may replace what is at path: nothing, an unedited skeleton, or what is
+// neither a regular file nor a symbolic link (whose writing is refused). A skeleton is far
+// smaller than 64 MiB: a larger file is the user's.
+bool replaceable(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0 || (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))) return true;
+  std::string there;
+  return read_regular(path, size_t(1) << 26, there) && unedited_skeleton(there);
+}
+
+const char* const UsersFile = "edited since a build wrote it, so it is kept";
+
+// The folder of path, locked (flock) while this lives, so that groups written into one folder
+// take turns. Unlocked when the folder cannot be opened or locked: its files' writes say why.
+class FolderLock {
+ public:
+  explicit FolderLock(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0 || ::flock(fd_, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK) return;
+    std::cerr << "Folder: " << folder << " is being written by another build: waiting for it" << std::endl;
+    while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+    }
+  }
+  ~FolderLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
 
 }  // namespace
 
@@ -83,20 +119,9 @@ std::string generated_file_name(const std::string& module_name, const std::strin
 
 std::string in_output_dir(const std::string& name) { return Module::OutputDir + "/" + name; }
 
-std::string marked_skeleton(const std::string& text) {
-  return SkeletonMark + check_of(text) +
-         ": a build replaces this file while nothing after this line changes; once edited, it is yours and kept\n" +
-         text;
-}
+std::string marked_skeleton(const std::string& text) { return SkeletonMark + check_of(text) + MarkEnd + text; }
 
-std::string user_file_destination(const std::string& path, const std::string& text) {
-  struct stat st;
-  if (::lstat(path.c_str(), &st) != 0 || (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))) return path;
-  // A skeleton is small: a larger file is the user's.
-  std::string there;
-  const bool read = read_regular(path, std::max<size_t>(text.size(), 1u << 20), there);
-  return read && (there == text || unedited_skeleton(there)) ? path : path + ".new";
-}
+std::string user_file_destination(const std::string& path) { return replaceable(path) ? path : path + ".new"; }
 
 bool write_generated_files(const std::vector<GeneratedFile>& files,
                            const std::function<void(std::vector<std::ostream*>&)>& write) {
@@ -105,6 +130,12 @@ bool write_generated_files(const std::vector<GeneratedFile>& files,
   std::vector<std::unique_ptr<whole_file>> outputs;
   std::vector<std::ostream*> streams;
   bool opened = true;
+  for (const GeneratedFile& f : files)
+    if (f.users && !replaceable(f.path)) {
+      report(f.refusal + f.shown + ": " + UsersFile);
+      opened = false;
+    }
+  if (!opened) return false;
   for (const GeneratedFile& f : files) {
     outputs.push_back(std::make_unique<whole_file>(f.path));
     streams.push_back(&outputs.back()->stream());
@@ -122,21 +153,46 @@ bool write_generated_files(const std::vector<GeneratedFile>& files,
       written = false;
     }
   // SIGINT and SIGTERM wait until the renames are done: one between two of them would leave
-  // the files part new, part old.
-  sigset_t held, before;
-  sigemptyset(&held);
-  sigaddset(&held, SIGINT);
-  sigaddset(&held, SIGTERM);
-  ::pthread_sigmask(SIG_BLOCK, &held, &before);
-  for (size_t i = 0; written && i < files.size(); ++i) {
-    const bool existed = files[i].old == OldFile::said_rewritten && exists(files[i].path);
-    if (!outputs[i]->replace()) {
-      report("Cannot write output file: " + files[i].shown + ": " + outputs[i]->why());
-      written = false;
-    } else if (existed) {
-      std::cerr << "File: " << files[i].path << " already exists. File rewrited." << std::endl;
+  // the files part new, part old. A user's edit saved since the judgement stops them all. What
+  // is said waits for their end too.
+  std::string failed;
+  std::vector<std::string> rewritten;
+  {
+    ending_held held;
+    for (size_t i = 0; written && i < files.size(); ++i)
+      if (files[i].users && !replaceable(files[i].path)) {
+        failed = "Cannot write output file: " + files[i].shown + ": " + UsersFile;
+        written = false;
+      }
+    for (size_t i = 0; written && i < files.size(); ++i) {
+      const bool existed = files[i].old == OldFile::said_rewritten && exists(files[i].path);
+      if (!outputs[i]->replace()) {
+        failed = "Cannot write output file: " + files[i].shown + ": " + outputs[i]->why();
+        written = false;
+      } else if (existed) {
+        rewritten.push_back(files[i].path);
+      }
     }
   }
-  ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  for (const std::string& path : rewritten)
+    std::cerr << "File: " << path << " already exists. File rewrited." << std::endl;
+  if (!failed.empty()) report(failed);
   return written;
+}
+
+bool write_file_group(FileGroup& group) {
+  std::unique_ptr<FolderLock> lock;
+  for (GeneratedFile& f : group.files) {
+    if (!f.users) continue;
+    if (lock == nullptr) lock = std::make_unique<FolderLock>(f.path);
+    const std::string to = user_file_destination(f.path);
+    if (to == f.path) continue;
+    std::cerr << "File: " << f.path << " is not the skeleton this build writes: it is kept, and the new skeleton is "
+              << to << std::endl;
+    f.path = f.shown = to;
+    f.old = OldFile::replaced;
+  }
+  return write_generated_files(group.files, [&](std::vector<std::ostream*>& out) {
+    for (size_t i = 0; i < out.size(); ++i) *out[i] << group.texts[i];
+  });
 }

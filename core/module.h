@@ -18,6 +18,7 @@ class DataBinding;
 class DataExpr;
 class Interface;
 class EquationTable;
+struct FileGroup;
 class Local;
 class Module;
 class Signal;
@@ -26,6 +27,11 @@ class Statement;
 
 // The value of an environment variable; "./" when it is not set (or the name is null).
 std::string my_getenv(const char* variable);
+
+// Where text stops being one that a .jxc holds as a constant's value (between quotes: printable
+// ASCII but for '"', '-', '@', '[', ']', '^' and '|'): the first character it cannot hold, 0 for
+// the empty text, which it cannot hold either; std::string::npos when it holds the whole.
+std::size_t jxc_constant_text_refused_at(const std::string& text);
 
 // One register: current-state and next-state signals and the initial value. The signals
 // belong to the module.
@@ -205,7 +211,10 @@ class Module {
   // OutputDir + "/" + the file name (name + ".jxc", or OutputFile, ".jxc" added when it
   // holds none) through JXC_put; IllegalOperationException without an equation table. A file
   // it replaces is said so ("File: " + path + " already exists. File rewrited.") once replaced.
+  // Its text is built whole before anything is written (jxc_group).
   void save();
+  // The file save writes, its text built; nothing is written. Throws what save throws.
+  FileGroup jxc_group();
   // Writes the compiled-module text (nothing without an equation system); the two int
   // arguments in the middle are not used. The text is built whole first: a failure
   // (an exception) leaves os untouched.
@@ -218,14 +227,16 @@ class Module {
   // SimulationJxcDir/zars_<name>.cc through SIMUL_JXC_put.
   void save_zars_code();
   // SimulationJxcDir/user_data_<name>.h and .cc through SIMUL_JXC_put_user_files, each
-  // marked as a skeleton (marked_skeleton), both or neither. An existing file that is neither
-  // the new skeleton nor a marked skeleton nobody edited is the user's: it is neither replaced
-  // nor moved, the new skeleton goes to its path + ".new" and one line on standard error says
-  // so (user_file_destination, gen_files.h).
+  // marked as a skeleton (marked_skeleton), both or neither. An existing file that is not a
+  // marked skeleton nobody edited is the user's: it is neither replaced nor moved, the new
+  // skeleton goes to its path + ".new" and one line on standard error says so; a ".new" that
+  // is the user's too is kept, and neither file written (write_file_group, gen_files.h).
   void save_user_data_code();
   // The value server and its user-data pair as one group, all three written or none (as the
   // two above); returns the paths written to, server, header and body.
   std::vector<std::string> save_value_server_files();
+  // The group save_value_server_files writes, its texts built; nothing is written.
+  FileGroup value_server_group();
   // Writes SimulationDir + name + ".blif" (finalising first when needed) and, when it was
   // written, runs "blif_simul <path>" through the shell, the path quoted.
   void simulate();
@@ -401,9 +412,9 @@ class Module {
   std::set<std::string> emitted_otherwise;
 
  private:
-  // The value server (with server) and the user-data pair (with user_data) written as one
-  // group; the paths written to.
-  std::vector<std::string> write_simulation_sources(bool server, bool user_data);
+  // The value server (with server) and the user-data pair (with user_data) as one group,
+  // their texts built.
+  FileGroup simulation_sources(bool server, bool user_data);
   // compile and finalize, run on a deep stack by the public ones.
   void compile_body();
   void finalize_body(int keep_rtl);

@@ -31,46 +31,47 @@ std::string shell_quote(const std::string& s) {
 
 }  // namespace
 
-std::vector<std::string> Module::write_simulation_sources(bool server, bool user_data) {
-  std::vector<GeneratedFile> files;
-  std::vector<std::string> texts;
+FileGroup Module::simulation_sources(bool server, bool user_data) {
+  FileGroup group;
   if (server) {
     const std::string path = SimulationJxcDir + "/zars_" + name + ".cc";
     std::ostringstream text;
     SIMUL_JXC_put(text);
-    files.push_back({path, path, OldFile::replaced, "Cannot open zars file:"});
-    texts.push_back(text.str());
+    group.files.push_back({path, path, OldFile::replaced, "Cannot open zars file:"});
+    group.texts.push_back(text.str());
   }
   if (user_data) {
     std::ostringstream header, body;
     SIMUL_JXC_put_user_files(header, body);
     const std::string stem = SimulationJxcDir + "/user_data_" + name;
-    const std::pair<std::string, std::string> pair[] = {{stem + ".h", marked_skeleton(header.str())},
-                                                        {stem + ".cc", marked_skeleton(body.str())}};
-    for (const auto& [path, text] : pair) {
-      // A file the user completed stays where it is; the new skeleton goes beside it.
-      const std::string to = user_file_destination(path, text);
-      if (to != path)
-        std::cerr << "File: " << path << " is not the skeleton this build writes: it is kept, and the new skeleton is "
-                  << to << std::endl;
-      const OldFile old = to == path ? OldFile::said_rewritten : OldFile::replaced;
-      files.push_back({to, to, old, "Cannot open user data file:"});
-      texts.push_back(text);
+    for (const auto& [path, text] :
+         {std::make_pair(stem + ".h", header.str()), std::make_pair(stem + ".cc", body.str())}) {
+      group.files.push_back({path, path, OldFile::said_rewritten, "Cannot open user data file:", true});
+      group.texts.push_back(marked_skeleton(text));
     }
   }
-  write_generated_files(files, [&](std::vector<std::ostream*>& out) {
-    for (size_t i = 0; i < out.size(); ++i) *out[i] << texts[i];
-  });
-  std::vector<std::string> paths;
-  for (const GeneratedFile& f : files) paths.push_back(f.path);
-  return paths;
+  return group;
 }
 
-void Module::save_zars_code() { write_simulation_sources(true, false); }
+FileGroup Module::value_server_group() { return simulation_sources(true, true); }
 
-void Module::save_user_data_code() { write_simulation_sources(false, true); }
+void Module::save_zars_code() {
+  FileGroup group = simulation_sources(true, false);
+  write_file_group(group);
+}
 
-std::vector<std::string> Module::save_value_server_files() { return write_simulation_sources(true, true); }
+void Module::save_user_data_code() {
+  FileGroup group = simulation_sources(false, true);
+  write_file_group(group);
+}
+
+std::vector<std::string> Module::save_value_server_files() {
+  FileGroup group = value_server_group();
+  write_file_group(group);
+  std::vector<std::string> paths;
+  for (const GeneratedFile& f : group.files) paths.push_back(f.path);
+  return paths;
+}
 
 void Module::simulate() {
   if (compilation == nullptr) throw IllegalOperationException("Simulation requires compilation", nullptr);

@@ -24,6 +24,18 @@
 #include "sexception.h"
 #include "signal_manager.h"
 
+std::size_t jxc_constant_text_refused_at(const std::string& text) {
+  if (text.empty()) return 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    bool ok = c == ' ' || c == '!' || (c >= '#' && c <= ',') || c == '.' || c == '/' || (c >= '0' && c <= '9') ||
+              (c >= ':' && c <= '?') || (c >= 'A' && c <= 'Z') || c == '\\' || c == '_' || c == '`' ||
+              (c >= 'a' && c <= 'z') || c == '{' || c == '}' || c == '~';
+    if (!ok) return i;
+  }
+  return std::string::npos;
+}
+
 namespace {
 
 bool identChar(char c) {
@@ -49,15 +61,17 @@ bool readableIdent(const std::string& s) {
 }
 
 // The text between the quotes of one string token.
-bool readableString(const std::string& s) {
-  if (s.empty()) return false;
-  for (char c : s) {
-    bool ok = c == ' ' || c == '!' || (c >= '#' && c <= ',') || c == '.' || c == '/' || (c >= '0' && c <= '9') ||
-              (c >= ':' && c <= '?') || (c >= 'A' && c <= 'Z') || c == '\\' || c == '_' || c == '`' ||
-              (c >= 'a' && c <= 'z') || c == '{' || c == '}' || c == '~';
-    if (!ok) return false;
-  }
-  return true;
+bool readableString(const std::string& s) { return jxc_constant_text_refused_at(s) == std::string::npos; }
+
+// Where the source writes a data condition, as a comment that the reader takes back:
+// "// origin of <signal>: module <M>, line <n>: <text>", the text on one line.
+void writeOrigin(std::ostream& os, const Signal* s, const DataOrigin& origin) {
+  if (origin.line <= 0 || !readableIdent(origin.module)) return;
+  std::string text = origin.text;
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+  os << "   // origin of " << s->getInternalName() << ": module " << origin.module << ", line " << origin.line << ": "
+     << text << std::endl;
 }
 
 const std::string& ident(const std::string& s) {
@@ -382,6 +396,7 @@ void Module::printBinding(std::ostream& os, long* renumbering) {
         text << " clock: (" << table.fileNumber(clock->getBddStatusId(this, w)) << ", "
              << table.fileNumber(clock->getBddValueId(this, w)) << ")";
       text << ";" << std::endl;
+      writeOrigin(text, s, b->getOrigin());
     }
   }
   text << "end:" << std::endl << std::endl << "evaltable:" << std::endl;
@@ -398,7 +413,7 @@ void Module::JXC_put(std::ostream& os, int, int, int forget_locals_names) {
   os << text.str() << std::flush;
 }
 
-void Module::save() {
+FileGroup Module::jxc_group() {
   if (compilation == nullptr) throw IllegalOperationException("Save code requires compilation", nullptr);
   std::string file;
   if (OutputFile.empty()) {
@@ -408,9 +423,14 @@ void Module::save() {
   } else {
     file = OutputFile + ".jxc";
   }
-  std::string path = OutputDir + "/" + file;
-  // Built first: a module that cannot be written leaves an existing file as it was.
+  const std::string path = OutputDir + "/" + file;
   std::ostringstream text;
   JXC_put(text, 2, !Compilation::KeepWiresFlag, Compilation::ForgetLocalsNameFlag);
-  write_generated_files({{path, path, OldFile::said_rewritten}}, [&](std::vector<std::ostream*>& out) { *out[0] << text.str(); });
+  return FileGroup{{{path, path, OldFile::said_rewritten}}, {text.str()}};
+}
+
+void Module::save() {
+  // Built first: a module that cannot be written leaves an existing file as it was.
+  FileGroup group = jxc_group();
+  write_file_group(group);
 }

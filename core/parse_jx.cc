@@ -201,7 +201,7 @@ void jxerror(const char* message) {
   jx_syntax_error(std::string(), false);
 }
 
-void jx_syntax_error(const std::string& expected, bool at_end) {
+void jx_syntax_error(const std::string& expected, bool at_end, const std::string& what) {
   jxFlexLexer* lexer = running->plexer;
   const std::string line = unslong2S(static_cast<unsigned long>(lexer->lineno()));
   running->syntax_what.clear();
@@ -212,8 +212,10 @@ void jx_syntax_error(const std::string& expected, bool at_end) {
   const std::string read(lexer->YYText(), at_end ? 0 : static_cast<size_t>(lexer->YYLeng()));
   running->report = odd_bytes(read, line);
   if (!running->report.empty()) return;
-  running->report = "SYNTAX ERROR at line " + line + ": last token read: \"" + read + "\"\n\n";
-  if (!expected.empty())
+  const std::string shown = jx_shown_text(read);
+  running->report = "SYNTAX ERROR at line " + line + ": last token read: \"" + shown + "\"\n\n";
+  running->syntax_what = what;
+  if (what.empty() && !expected.empty())
     running->syntax_what = "`" + expected + "` expected " + (at_end ? std::string("before the end of the file")
-                                                                       : "before `" + read + "`");
+                                                                       : "before `" + shown + "`");
 }

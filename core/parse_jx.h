@@ -78,10 +78,11 @@ int jxlex();
 // jx_max_blocks(). Else (the message is not used) the report of jx_syntax_error without an
 // expected token.
 void jxerror(const char* message);
-// Records "SYNTAX ERROR at line N: last token read: \"<text>\"\n\n" as the parser's report
-// and, when expected is not "", "`<expected>` expected before `<text>`" (before the end of
-// the file at its end) as what is wrong.
-void jx_syntax_error(const std::string& expected, bool at_end);
+// Records "SYNTAX ERROR at line N: last token read: \"<text>\"\n\n" as the parser's report,
+// the token on one line (a control character or a byte above 127 escaped, cut after 60
+// characters), and as what is wrong what when it is not "", else, when expected is not "",
+// "`<expected>` expected before `<text>`" (before the end of the file at its end).
+void jx_syntax_error(const std::string& expected, bool at_end, const std::string& what = std::string());
 // The deepest nesting a source may have, every statement nesting as deep parses: each pair of
 // braces is one level, and so is each branch of a present or an if written without braces.
 int jx_max_blocks();

@@ -69,6 +69,7 @@ std::unique_ptr<T> own(T* p) {
   jx_renamings* renamings;
   jx_pair pair;
   jx_pair* pair_option;
+  jx_lined_data lined_data;
   std::vector<double>* geometry;
   Transition* transition;
   std::list<Transition*>* transitions;
@@ -105,7 +106,8 @@ std::unique_ptr<T> own(T* p) {
 %type <texts> ident_list
 %type <typed_names> valued_signal_name_list
 %type <data> data_exp data_exp_not_basic const_expr method_call binary_func_call unary_func_call
-%type <data> signal_value constant_value if_head
+%type <data> signal_value constant_value
+%type <lined_data> if_head
 %type <datas> data_exp_list
 %type <condition> quadrival_exp quadrival_term quadrival_factor quadrival_signal trigger right_part present_head
 %type <statement> module_body instruction operator parallel sequence pause nothing halt present if_inst
@@ -313,12 +315,12 @@ present_head
   ;
 
 if_inst
-  : if_head instruction ELSE instruction { $$ = jx_if($1, $2, $4); jx_branch_close(); }
-  | if_head instruction %prec WITHOUTELSE { $$ = jx_if($1, $2, nullptr); jx_branch_close(); }
+  : if_head instruction ELSE instruction { $$ = jx_if($1.data, $2, $4, $1.line); jx_branch_close(); }
+  | if_head instruction %prec WITHOUTELSE { $$ = jx_if($1.data, $2, nullptr, $1.line); jx_branch_close(); }
   ;
 
 if_head
-  : IF data_exp { $$ = $2; jx_branch_open(); }
+  : IF { $<number>$ = jx_line(); } data_exp { $$ = jx_lined_data{$3, $<number>2}; jx_branch_open(); }
   ;
 
 loop
@@ -469,7 +471,7 @@ trigger
   : %empty { $$ = jx_condition_true(); }
   | '[' ']' { $$ = jx_condition_true(); }
   | '[' quadrival_exp ']' { $$ = $2; }
-  | '[' VALUE data_exp ']' { $$ = jx_value_trigger($3); }
+  | '[' VALUE { $<number>$ = jx_line(); } data_exp ']' { $$ = jx_value_trigger($4, $<number>3); }
   ;
 
 action
@@ -656,7 +658,15 @@ static int yyreport_syntax_error(const yypcontext_t* ctx) {
     wanted = all[0];
   else if (closing.size() == 1)
     wanted = closing[0];
-  jx_syntax_error(wanted, yypcontext_token(ctx) == YYSYMBOL_YYEOF);
+  // A Mealy machine or an automaton is a module's or a local's whole body, never a statement.
+  const yysymbol_kind_t read = yypcontext_token(ctx);
+  std::string what;
+  if (read == YYSYMBOL_MEALY_MACHINE || read == YYSYMBOL_AUTOMATON) {
+    const std::string body = read == YYSYMBOL_MEALY_MACHINE ? "a Mealy machine" : "an automaton";
+    what = body + " is the whole body of a module or of a `local`, not a statement among others: make it the "
+           "body of a module of its own and run that module here (`emit A || run M`)";
+  }
+  jx_syntax_error(wanted, read == YYSYMBOL_YYEOF, what);
   return 0;
 }
 

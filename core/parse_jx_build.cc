@@ -72,6 +72,30 @@ void check_type(const std::string& type) {
     throw UndefinedTypeException(type);
 }
 
+// A constant's text that no compiled module holds is refused where it is declared: of the
+// constant name, or of a literal constant when name is null.
+void check_constant_text(const std::string& text, const std::string& type, const std::string* name) {
+  const std::size_t at = jxc_constant_text_refused_at(text);
+  if (at == std::string::npos) return;
+  const int line = name != nullptr ? jx_name_line(*name) : jx_line();
+  const unsigned char c = at < text.size() ? static_cast<unsigned char>(text[at]) : 0;
+  const std::string held = text.empty()           ? std::string("an empty text")
+                           : c == '\n'             ? std::string("a newline")
+                           : c < 0x20 || c >= 0x7F ? "byte " + jx_hex_byte(c)
+                                                   : "`" + std::string(1, static_cast<char>(c)) + "`";
+  const std::string where = name != nullptr ? "the value of constant " + *name : "the literal constant " + text;
+  const std::string how = name != nullptr ? "declare " + *name + " without a value (`" + type + " " + *name + ";`)"
+                                          : "declare a constant without a value (`" + type + " name;`), use its name";
+  jx_report refused("ERROR at line " + std::to_string(line) +
+                        ": a constant's text that a compiled module cannot hold: " + jx_shown_text(text) +
+                        "\n\nAbortion ...",
+                    1, std::string(),
+                    held + " in " + jx_shown_text(where) + ": a compiled module cannot hold it in a constant's text; " +
+                        how + " and give it its value in the user-data header");
+  refused.line = line;
+  throw refused;
+}
+
 void add_constant(ConstantDecl* d) {
   if (Compilation::GDataConstantTable == nullptr) Compilation::GDataConstantTable = new DataConstantTable();
   Compilation::GDataConstantTable->addConstant(d);
@@ -94,6 +118,12 @@ Signal* new_interface_signal(const std::string& name, const std::string& type) {
   Signal* s = new Signal(name, TheModule, TheModule->getBddWood());
   if (!type.empty()) s->setValueType(type, TheModule);
   return s;
+}
+
+// One name is one signal of the interface: the compiled module would name two.
+void refuse_declared(const std::string& name) {
+  if (TheModule->getInputSignal(name) != nullptr || TheModule->getOutputSignal(name) != nullptr)
+    throw AlreadyDefinedException(name, "signal");
 }
 
 // A signal that may be emitted: local scopes, then outputs.
@@ -186,6 +216,24 @@ std::string jx_hex_byte(unsigned char c) {
   return text;
 }
 
+std::string jx_shown_text(const std::string& text) {
+  const std::size_t most = 60;
+  std::string shown;
+  for (const char ch : text) {
+    if (shown.size() >= most) return shown + "...";
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if (c == '\n')
+      shown += "\\n";
+    else if (c == '\t')
+      shown += "\\t";
+    else if (c < 0x20 || c >= 0x7F)
+      shown += "\\x" + jx_hex_byte(c).substr(2);
+    else
+      shown += ch;
+  }
+  return shown;
+}
+
 void jx_check_string(const char* text, std::size_t length, int line) {
   for (std::size_t i = 0; i < length; ++i) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
@@ -236,6 +284,7 @@ void jx_method(const std::string& result, const std::string& name, const std::li
 
 void jx_constant(const std::string& type, const std::string& name, DataExpr* value) {
   check_type(type);
+  if (auto* literal = dynamic_cast<DataValue*>(value)) check_constant_text(literal->getText(), type, &name);
   ConstantDecl* d = new ConstantDecl(type, name, value);
   if (value != nullptr) {
     value->setType(type);
@@ -246,6 +295,7 @@ void jx_constant(const std::string& type, const std::string& name, DataExpr* val
 
 void jx_literal_constant(const std::string& type, const std::string& literal) {
   check_type(type);
+  check_constant_text(literal, type, nullptr);
   DataValue* v = new DataValue(literal);
   v->setType(type);
   ConstantDecl* d = new ConstantDecl(type, jx_literal_constant_name(literal), v);
@@ -263,12 +313,14 @@ void jx_module_header(const std::string& name) {
 }
 
 void jx_input(const std::string& name, const std::string& type) {
+  refuse_declared(name);
   Signal* s = new_interface_signal(name, type);
   s->is_input = true;
   TheModule->addInputSignal(s);
 }
 
 void jx_output(const std::string& name, const std::string& type) {
+  refuse_declared(name);
   Signal* s = new_interface_signal(name, type);
   s->is_output = true;
   TheModule->addOutputSignal(s);
@@ -441,6 +493,17 @@ DataExpr* jx_unary(int op, DataExpr* operand) {
 DataExpr* jx_signal_value(const std::string& name) {
   Signal* s = TheModule != nullptr ? TheModule->getValuedRenamedSignal(name, TheLocalStack) : nullptr;
   if (s == nullptr) throw ModuleUnknownSignalException(name);
+  if (!s->isValued(TheModule)) {
+    // The first type of the data part names one in the rewrite.
+    DataTypeTable* types = Compilation::GDataTypeTable;
+    const std::string type = types != nullptr && types->size() > 0 ? types->getTypeById(0) : std::string("T");
+    throw jx_report("ERROR at line " + std::to_string(jx_name_line(name)) + ": the value of a pure signal read: #" +
+                        name + "\n\nAbortion ...",
+                    1, name,
+                    name + " is a pure signal and has no value: `#" + name + "` reads the value of a valued signal; "
+                    "declare " + name + " with a type (`" + name + " : " + type + "`), or test it with `present " +
+                    name + "`");
+  }
   return new DataSignalValue(s);
 }
 
@@ -517,12 +580,14 @@ Signal* emitted_value(DataExpr* value, const std::string& name, Signal* s) {
   return TheModule->addSignalBinding(value, name, s);
 }
 
-// A valued signal read as a condition ('if e', '[value: e]'): bound to e, an input among
-// the module's data signals.
-Signal* condition_value(DataExpr* value, const std::string& name) {
+// A valued signal read as a condition ('if e', '[value: e]', at line): bound to e, an input
+// among the module's data signals.
+Signal* condition_value(DataExpr* value, const std::string& name, int line) {
   Signal* s = TheModule->addSignalBinding(value, name);
   s->is_input = true;
   TheModule->addDataSignal(s);
+  DataBinding* b = TheModule->getBinding(s->getInternalName());
+  b->setOrigin(DataOrigin{TheModule->getName(), line, data_source_text(value)});
   return s;
 }
 
@@ -579,9 +644,9 @@ Statement* jx_present(Expression* condition, Statement* then_branch, Statement* 
   return new Present(new_name("PR", Module::PresentNumber), TheModule, condition, then_branch, else_branch);
 }
 
-Statement* jx_if(DataExpr* condition, Statement* then_branch, Statement* else_branch) {
+Statement* jx_if(DataExpr* condition, Statement* then_branch, Statement* else_branch, int line) {
   std::string n = new_name("IF", Module::PresentNumber);
-  return new Present(n, TheModule, condition_value(condition, n), then_branch, else_branch);
+  return new Present(n, TheModule, condition_value(condition, n, line), then_branch, else_branch);
 }
 
 Statement* jx_loop(Statement* body, int line) {
@@ -591,6 +656,14 @@ Statement* jx_loop(Statement* body, int line) {
 }
 
 void jx_local_open(const jx_typed_names& names) {
+  std::set<std::string> seen;
+  for (const auto& declared : names) {
+    const std::string& x = declared.first;
+    if (seen.insert(x).second) continue;
+    throw jx_report("ERROR at line " + std::to_string(jx_name_line(x)) + ": a local signal declared twice: " + x +
+                        "\n\nAbortion ...",
+                    1, x, "local " + x + " is declared twice in one `local`: declare it once (`local " + x + "`)");
+  }
   std::string n = new_name("Lo", Module::LocalNumber);
   std::list<Signal*>* signals = new std::list<Signal*>();
   for (const auto& declared : names) {
@@ -687,13 +760,21 @@ Statement* jx_automaton(std::list<Transition*>* transitions) {
   delete a->state_table;
   a->state_table = TheCurrentStateTable;
   if (transitions != nullptr) a->transition_list->assign(transitions->begin(), transitions->end());
-  std::set<const State*> left, noted;
-  for (const Transition* t : *a->transition_list)
+  std::set<const State*> left, entered, noted;
+  for (const Transition* t : *a->transition_list) {
     if (t->source != nullptr) left.insert(t->source);
+    if (t->target != nullptr) entered.insert(t->target);
+  }
   for (const Transition* t : *a->transition_list) {
     const State* s = t->target;
     if (s == nullptr || declared_states.count(s) != 0 || left.count(s) != 0 || !noted.insert(s).second) continue;
     jx_note(t->line, "state " + s->name + " is never declared: the automaton stops when it takes this transition");
+  }
+  for (const Transition* t : *a->transition_list) {
+    const State* s = t->source;
+    if (s == nullptr || declared_states.count(s) != 0 || entered.count(s) != 0 || !noted.insert(s).second) continue;
+    jx_note(t->line, "state " + s->name +
+                         " is never declared and no transition enters it: the automaton never takes this transition");
   }
   return a;
 }
@@ -726,8 +807,8 @@ Transition* jx_transition(bool initial, bool final, const std::string* source, E
   return t;
 }
 
-Expression* jx_value_trigger(DataExpr* value) {
-  return condition_value(value, new_name("TRANS", Module::TransitionNumber));
+Expression* jx_value_trigger(DataExpr* value, int line) {
+  return condition_value(value, new_name("TRANS", Module::TransitionNumber), line);
 }
 
 std::list<Signal*>* jx_emission(std::list<Signal*>* list, const std::string& name, DataExpr* value) {
@@ -752,6 +833,16 @@ std::list<Equation*>* jx_equation(const std::string& variable, DataExpr* value, 
   Signal* v = emitted_signal(variable);
   if (v == nullptr) v = TheModule->getSignal(variable);
   if (v == nullptr) throw StatementSignalException(variable);
+  if (TheModule->getRegisterList() != nullptr)
+    for (const regclass* r : *TheModule->getRegisterList()) {
+      if (r->actual_var() != v) continue;
+      const std::string next = r->next_var()->getOriginalName();
+      throw jx_report("ERROR at line " + std::to_string(jx_name_line(variable)) +
+                          ": an equation of a register's current state: " + variable + "\n\nAbortion ...",
+                      1, variable,
+                      variable + " is the current state of a register, which takes the value that " + next +
+                          " had in the instant before: define the next state instead (`" + next + " = ...;`)");
+    }
   std::list<Equation*>* equations = new std::list<Equation*>{new Equation(v, right)};
   if (value != nullptr) {
     Signal* vs = emitted_value(value, v->getInternalName() + "_value", v);

@@ -68,6 +68,11 @@ struct jx_pair {
   double x;
   double y;
 };
+// A data expression and the line of the keyword before it.
+struct jx_lined_data {
+  DataExpr* data;
+  int line;
+};
 // Signal name and type name ("" for none) of a declaration list.
 typedef std::list<std::pair<std::string, std::string>> jx_typed_names;
 // Name in the called module and the caller's signal.
@@ -84,6 +89,9 @@ int jx_scan_char(char c);
 [[noreturn]] void jx_input_failure(const char* message);
 // "0x" and the byte's two upper-case hex digits.
 std::string jx_hex_byte(unsigned char c);
+// text as a message shows it: on one line, a control character or a byte above 127 written as
+// an escape ("\\n", "\\t", "\\xC3"), cut after 60 characters ("..." added).
+std::string jx_shown_text(const std::string& text);
 // The text between the quotes of a string token that ends on line: a control character in it
 // (a NUL byte, a tab; a newline is text) is refused at its line, no compiled module holding it.
 void jx_check_string(const char* text, std::size_t length, int line);
@@ -116,9 +124,11 @@ void jx_type(const std::string& name);
 // AlreadyDefinedException for a second method of the name. args null: no argument list.
 void jx_method(const std::string& result, const std::string& name, const std::list<std::string>* args);
 // 'T c := v;' (v null: 'T c;'), with the type check of jx_method and
-// AlreadyDefinedException for a second constant of the name.
+// AlreadyDefinedException for a second constant of the name. A literal v that a compiled
+// module cannot hold (jxc_constant_text_refused_at): jx_report (status 1) at the name's line.
 void jx_constant(const std::string& type, const std::string& name, DataExpr* value);
-// 'T lit;': the constant jx_literal_constant_name(lit) whose value is the literal.
+// 'T lit;': the constant jx_literal_constant_name(lit) whose value is the literal, refused as
+// jx_constant's.
 void jx_literal_constant(const std::string& type, const std::string& literal);
 // The value of 'T c := lit;': a literal, not a reference to a constant.
 DataExpr* jx_literal_value(const std::string& literal);
@@ -126,7 +136,8 @@ DataExpr* jx_literal_value(const std::string& literal);
 // ----- modules -----
 // TheModule becomes a new module of that name, TheLocalStack a new empty list.
 void jx_module_header(const std::string& name);
-// A new input (output) of TheModule, valued when type is not "".
+// A new input (output) of TheModule, valued when type is not "". AlreadyDefinedException(name,
+// "signal") for a name the module declares already as an input or an output.
 void jx_input(const std::string& name, const std::string& type);
 void jx_output(const std::string& name, const std::string& type);
 // 'Run: "path": M' and 'Run: "dir": F: M'. A path without '/' is the file path in the current
@@ -188,8 +199,9 @@ Statement* jx_halt();
 Statement* jx_parallel(Statement* left, Statement* right);
 Statement* jx_sequence(Statement* left, Statement* right);
 Statement* jx_present(Expression* condition, Statement* then_branch, Statement* else_branch);
-// The condition is a new valued input bound to condition, among the data signals.
-Statement* jx_if(DataExpr* condition, Statement* then_branch, Statement* else_branch);
+// The condition is a new valued input bound to condition, among the data signals, the binding
+// knowing the module, the line (of the `if`) and the text of the condition.
+Statement* jx_if(DataExpr* condition, Statement* then_branch, Statement* else_branch, int line);
 // line: that of the keyword "loop".
 Statement* jx_loop(Statement* body, int line);
 // 'local S1[: T1], ...': the Local is made and pushed on TheLocalStack at the opening brace,
@@ -231,8 +243,8 @@ void jx_state(const std::string& name, bool final, Statement* run, std::list<Sig
 // source, target null: none written, a null state. A name not in the table makes a state.
 Transition* jx_transition(bool initial, bool final, const std::string* source, Expression* trigger,
                           std::list<Signal*>* emissions, int kind, const std::string* target, jx_pair* geometry);
-// The guard of '[value: e]'.
-Expression* jx_value_trigger(DataExpr* value);
+// The guard of '[value: e]' (line: of "value:"), bound as jx_if's condition.
+Expression* jx_value_trigger(DataExpr* value, int line);
 // One emission of a state or transition, appended to list (a new list when null); value null:
 // pure. ModuleUnknownSignalException(name) when the signal is neither local nor an output.
 std::list<Signal*>* jx_emission(std::list<Signal*>* list, const std::string& name, DataExpr* value);

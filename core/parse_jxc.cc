@@ -35,6 +35,7 @@ int class_jxc_parser::parse(std::ostream& log, int explain, const std::string& i
   run_instance = run;
   pjxc_parser = this;
   moduleName.clear();
+  origins.clear();
   if (plexer == nullptr) {
     std::cerr << "class_jxc_parser::parse: no scanner" << std::endl;
     return 1;

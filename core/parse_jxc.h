@@ -79,6 +79,7 @@ class class_jxc_parser {
   long reincarnate_number = 0;
   long finalised_number = 0;
   std::list<bindingparse> bindings;
+  std::vector<std::string> origins;  // the "// origin of ..." comments read, each without its newline
   std::list<evalnodeparse> evalnodes;
   std::unique_ptr<binding_declaration_parse> binding_section;
   // 1 (2): the parser awaits a node (an expression) record at the next token, which the

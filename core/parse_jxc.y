@@ -21,6 +21,7 @@ struct jxc_pair {
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <unordered_set>
 
@@ -671,6 +672,27 @@ bool jxc_constant(std::string* type, std::string* name, std::string* value) {
   });
 }
 
+// The origins of the data conditions, from the writer's comments "// origin of <signal>:
+// module <M>, line <n>: <text>"; a comment that names no data signal with a binding is left.
+void jxc_origins(Module* m) {
+  std::map<std::string, Signal*> data;
+  for (Signal* s : *m->data_signal_list) data.emplace(s->getOriginalName(), s);
+  const std::string head = "// origin of ", of_module = ": module ", of_line = ", line ", of_text = ": ";
+  for (const std::string& c : JXC->origins) {
+    const size_t name_end = c.find(of_module, head.size());
+    const size_t module_end = c.find(of_line, name_end == std::string::npos ? c.size() : name_end);
+    const size_t line_end = c.find(of_text, module_end == std::string::npos ? c.size() : module_end);
+    if (line_end == std::string::npos) continue;
+    auto it = data.find(c.substr(head.size(), name_end - head.size()));
+    DataBinding* b = it != data.end() ? m->getBinding(it->second->getInternalName()) : nullptr;
+    if (b == nullptr) continue;
+    const size_t module_at = name_end + of_module.size(), line_at = module_end + of_line.size();
+    b->setOrigin(DataOrigin{c.substr(module_at, module_end - module_at),
+                            std::atoi(c.substr(line_at, line_end - line_at).c_str()),
+                            c.substr(line_end + of_text.size())});
+  }
+}
+
 bool jxc_final_step() {
   Module* m = JXC->pmodule_parse;
   return jxc_checked([&] {
@@ -686,6 +708,7 @@ bool jxc_final_step() {
     m->setReincarnate(JXC->reincarnate_number != 0);
     m->setFinalised(JXC->finalised_number != 0 ? 1 : 0);
     if (JXC->binding_section) JXC->binding_section->createbinding(m);
+    jxc_origins(m);
     std::list<long> ids;
     for (Signal* s : *m->local_signal_list) ids.splice(ids.end(), s->getAllBddId(m, JXC->pw));
     for (Signal* s : *m->output_signal_list) ids.splice(ids.end(), s->getAllBddId(m, JXC->pw));

@@ -120,8 +120,10 @@ std::string refusal_what(const std::exception& e, const Module* m, const std::st
     return "method " + text_of(x->name()) + " is not declared in the data part";
   if (auto* x = dynamic_cast<const ModuleUndefinedConstantException*>(&e))
     return "constant " + text_of(x->const_name()) + " is not declared in the data part";
-  if (auto* x = dynamic_cast<const AlreadyDefinedException*>(&e))
+  if (auto* x = dynamic_cast<const AlreadyDefinedException*>(&e)) {
+    if (text_of(x->context_name()) == "signal") return "signal " + text_of(x->object_name()) + " is declared twice";
     return text_of(x->object_name()) + " is declared twice in the data part";
+  }
   if (auto* x = dynamic_cast<const HashTableAddException*>(&e)) {
     const std::string n = text_of(x->name());
     if (m != nullptr && n == m->getName()) return "module " + n + " is defined twice";
@@ -187,6 +189,32 @@ RefusedLine& refused_line() {
 }  // namespace
 
 void note_refused_line(int line, const std::string& what) { refused_line() = RefusedLine{line, what}; }
+
+namespace {
+
+std::vector<Refusal>& compile_notes() {
+  static std::vector<Refusal> notes;
+  return notes;
+}
+
+}  // namespace
+
+void note_compile_line(int line, const std::string& what, const std::string& system) {
+  Refusal note;
+  note.line = line;
+  note.module = places().empty() ? std::string() : places().back().module;
+  note.what = what;
+  note.system = system;
+  for (const Refusal& known : compile_notes())
+    if (known.line == line && known.module == note.module && known.what == what) return;
+  compile_notes().push_back(note);
+}
+
+std::vector<Refusal> take_compile_notes() {
+  std::vector<Refusal> notes;
+  notes.swap(compile_notes());
+  return notes;
+}
 
 CompileScope::CompileScope(const std::string& module) : uncaught_(std::uncaught_exceptions()) {
   if (places().empty()) {  // a new compile from the top
@@ -267,7 +295,10 @@ struct CycleReading {
     for (const std::string& v : c.on) on.insert(occurrence_of(v));
   }
 
-  bool wire_on(const char* wire, const Statement* s) const { return on.count(wire + s->getName()) != 0; }
+  // Whether s's wire is on the cycle, in the instance that suffix names ("" for the module's own).
+  bool wire_on(const char* wire, const Statement* s, const std::string& suffix = std::string()) const {
+    return on.count(wire + s->getName() + suffix) != 0;
+  }
 
   // Whether an occurrence of x is on the cycle, or, with read, read by it.
   bool signal_on(const Signal* x, bool read) const {
@@ -312,6 +343,40 @@ std::string ends_at_once(Statement* s) {
   if (dynamic_cast<Nothing*>(s) != nullptr) return "`nothing`";
   if (auto* q = dynamic_cast<Run*>(s)) return "`run " + q->called_name + "`";
   return std::string();
+}
+
+// How the statements of s (in the instance that suffix names) that the cycle starts and ends
+// end in the instant they start, in the source's words, each once, with where (" in module M"
+// for a called module's): a run's are those of its module's statements on the cycle, when it
+// has any. present: one of them is a `present` without else. Whether s has any.
+bool instant_ways(Statement* s, const CycleReading& r, const std::string& suffix, const std::string& where,
+                  std::vector<std::string>& ways, bool& present) {
+  std::vector<Statement*> body;
+  walk(s, body);
+  bool found = false;
+  for (Statement* q : body) {
+    if (!r.wire_on("SET", q, suffix) || !r.wire_on("RTL", q, suffix)) continue;
+    auto* run = dynamic_cast<Run*>(q);
+    if (run != nullptr && run->called != nullptr && run->called->getStatement() != nullptr) {
+      std::vector<std::string> instances = run->turns;
+      instances.push_back(run->instance_suffix);
+      bool inside = false;
+      for (const std::string& instance : instances)
+        if (!instance.empty())
+          inside = instant_ways(run->called->getStatement(), r, instance + suffix, " in module " + run->called_name,
+                                ways, present) ||
+                   inside;
+      found = found || inside;
+      if (inside) continue;
+    }
+    const std::string how = ends_at_once(q);
+    if (how.empty()) continue;
+    found = true;
+    if (std::find(ways.begin(), ways.end(), how + where) != ways.end()) continue;
+    present = present || dynamic_cast<Present*>(q) != nullptr;
+    ways.push_back(how + where);
+  }
+  return found;
 }
 
 // A module's statements (the runs of its automaton's states among them), each with the one
@@ -551,24 +616,18 @@ std::string cycle_what(const DependanceCycle& cycle, const Module* m, int& line)
     auto* loop = dynamic_cast<Loop*>(*it);
     if (loop == nullptr || !r.wire_on("SET", loop->getBody())) continue;
     line = loop->line;
-    std::vector<Statement*> body;
-    walk(loop->getBody(), body);
     std::vector<std::string> ways;
     bool present = false;
-    for (Statement* s : body) {
-      if (!r.wire_on("SET", s) || !r.wire_on("RTL", s)) continue;
-      std::string how = ends_at_once(s);
-      if (how.empty() || std::find(ways.begin(), ways.end(), how) != ways.end()) continue;
-      present = present || dynamic_cast<Present*>(s) != nullptr;
-      ways.push_back(how);
-    }
+    instant_ways(loop->getBody(), r, std::string(), std::string(), ways, present);
     const std::string by = ways.empty() ? std::string() : " (" + listed_names(ways) + ")";
-    if (never_ends_at_once(loop->getBody()))
+    // A run answers as its module's body: a Mealy machine never ends, nor does a body that waits.
+    if (never_ends_at_once(loop->getBody(), true))
       return "the body of this loop never ends in the instant it starts, but its end is compiled as reading a branch "
              "of a parallel that can" + by + ", which the loop's restart turns into a dependance cycle" + through +
              (present ? "; make that branch wait where it would end at once, as `present C {pause} else {pause}` for "
                         "`present C {pause}` beside a branch that waits"
-                      : std::string());
+                      : "; write that branch before the others in sequence, as `emit F >> wait A` for "
+                        "`emit F || wait A`");
     return "the body of this loop can end in the instant it starts" + by +
            ", and the loop restarts it in that instant: a dependance cycle" + through +
            "; make every path through the body wait an instant, as `loop { emit O >> pause }` for `loop { emit O }`";

@@ -100,6 +100,12 @@ void note_dependance_cycle(const DependanceCycle& cycle);
 // top forgets it.
 void note_refused_line(int line, const std::string& what);
 
+// What a compile accepted but a user should hear of, at a line of the source, with the text
+// that the compile shows for it: kept, in the innermost module being compiled, until taken.
+void note_compile_line(int line, const std::string& what, const std::string& system);
+// The notes since the last call, each once, in the order noted.
+std::vector<Refusal> take_compile_notes();
+
 // The refusal of a failed compile, made once the compile has ended: e is the exception that
 // left it (the g_exit_error of a fatal end under a throwing exit handler among them), shown the
 // reports that the compile showed before it ended ("" for none), which go before e's text (a

@@ -9,6 +9,7 @@
 #include "Bddexpression.h"
 #include "compilation.h"
 #include "equationtable.h"
+#include "expression.h"
 #include "g_messages.h"
 #include "module.h"
 #include "module_signal.h"
@@ -93,6 +94,38 @@ const std::string& sourceName(const Transition* t) {
   return t->initial || t->source == nullptr ? pre_existing : t->source->name;
 }
 
+// A transition's trigger as the source writes it.
+std::string triggerText(const Expression* e) {
+  auto operand = [](const Expression* x) {
+    const bool binary =
+        dynamic_cast<const OrExpression*>(x) != nullptr || dynamic_cast<const AndExpression*>(x) != nullptr;
+    return binary ? "(" + triggerText(x) + ")" : triggerText(x);
+  };
+  if (auto* x = dynamic_cast<const Signal*>(e)) return x->isValue() ? std::string("value: ...") : x->getOriginalName();
+  if (auto* x = dynamic_cast<const OrExpression*>(e)) return operand(x->left) + " or " + operand(x->right);
+  if (auto* x = dynamic_cast<const AndExpression*>(e)) return operand(x->left) + " and " + operand(x->right);
+  if (auto* x = dynamic_cast<const NpExpression*>(e)) return "not " + operand(x->expr);
+  if (auto* x = dynamic_cast<const NotExpression*>(e)) return "abs " + operand(x->expr);
+  if (dynamic_cast<const FalseExpression*>(e) != nullptr) return "FF";
+  if (dynamic_cast<const BottomExpression*>(e) != nullptr) return "~";
+  return "TT";
+}
+
+// The signals a state emits, by their declared names (a value's signal left out).
+std::string emittedNames(const std::vector<Signal*>& signals) {
+  std::string names;
+  for (const Signal* x : signals)
+    if (!x->isValue()) names += (names.empty() ? "" : ", ") + x->getOriginalName();
+  return names;
+}
+
+// A check that refuses the automaton: where, what is wrong and how to write it, for the
+// refusal, then the system's text.
+[[noreturn]] void refuse(int line, const std::string& what, const std::string& text) {
+  note_refused_line(line, what);
+  abortCompilation(text);
+}
+
 }  // namespace
 
 // ----- Transition -----
@@ -115,7 +148,20 @@ void ident_states_transitions(std::list<Transition*>::iterator it, int k, int* s
   if (t->target != nullptr) {
     *target_code = t->target->code;
   } else {
-    if (!t->final) warn("PROBLEM DETECTED ABOUT FINAL STATE!!!");
+    // Without the final flag it ends in no state, and the automaton stops there without ending.
+    if (!t->final) {
+      const std::string text = "PROBLEM DETECTED ABOUT FINAL STATE!!!";
+      if (t->line > 0)
+        note_compile_line(t->line,
+                          t->initial ? std::string("the start transition has no target state, so the automaton never "
+                                                   "starts: name the state it starts in (`initial -> S;`)")
+                                     : "this transition has no target state, so the automaton stops, without ending, "
+                                       "when it takes it: name the state it enters (`" + sourceName(t) +
+                                           " -> T;`), or write `final` before it to end the automaton there (`final " +
+                                           sourceName(t) + " -> ;`)",
+                          text);
+      warn(text);
+    }
     *target_code = (1 << k) - 1;
   }
 }
@@ -139,20 +185,39 @@ void Automaton::check_syntax() {
   for (auto& entry : *state_table) {
     State* s = entry.second;
     if (!s->final) continue;
+    const std::string& x = s->name;
     if (!s->moore.empty())
-      abortCompilation("ERROR: The FINAL state: " + quoted(s->name) + " must not have one (or several) Moore action!" +
-                       kAborted);
-    if (s->run != nullptr) abortCompilation("ERROR: The FINAL state: " + quoted(s->name) + " must not run a module!" + kAborted);
+      refuse(s->line,
+             "final state " + x + " emits " + emittedNames(s->moore) + ", but the automaton ends as it enters a final "
+             "state, which emits nothing: emit " + emittedNames(s->moore) + " on the transitions into " + x +
+                 " (`S / " + emittedNames(s->moore) + " -> " + x + ";`)",
+             "ERROR: The FINAL state: " + quoted(x) + " must not have one (or several) Moore action!" + kAborted);
+    if (s->run != nullptr)
+      refuse(s->line,
+             "final state " + x + " runs a module, but the automaton ends as it enters a final state: run the module "
+             "in a state before " + x + " and leave that state with `normalterm-> " + x + "`",
+             "ERROR: The FINAL state: " + quoted(x) + " must not run a module!" + kAborted);
   }
   for (Transition* t : *transition_list) {
     if (t->initial) continue;
-    if (t->source == nullptr) abortCompilation(std::string("ERROR: A transition has no source state!") + kAborted);
+    if (t->source == nullptr)
+      refuse(t->line,
+             "this transition names no state it leaves: write that state first (`S [A] -> T;`), or `initial` before "
+             "the start transition",
+             std::string("ERROR: A transition has no source state!") + kAborted);
+    const std::string& x = t->source->name;
     if (t->source->final)
-      abortCompilation("ERROR: A transition beginning with the FINAL state: " + quoted(t->source->name) +
-                       " had been detected!" + kAborted);
-    if (t->kind == Transition::termination_kind && t->trigger != nullptr && !t->trigger->isTrueExpr())
-      abortCompilation("ERROR: TRIGGER in the Normal Terminaison transition from " + quoted(t->source->name) +
-                       " is not supported!" + kAborted);
+      refuse(t->line, "state " + x + " is final: the automaton ends there, and no transition leaves it",
+             "ERROR: A transition beginning with the FINAL state: " + quoted(x) + " had been detected!" + kAborted);
+    if (t->kind == Transition::termination_kind && t->trigger != nullptr && !t->trigger->isTrueExpr()) {
+      const std::string to = t->target != nullptr ? t->target->name : std::string("S");
+      const std::string c = triggerText(t->trigger);
+      refuse(t->line,
+             "a `normalterm->` transition is taken when the module of its state ends, and has no trigger: leave " + x +
+                 " on " + c + " with a weak or strong transition (`" + x + " [" + c + "] weak-> " + to +
+                 ";`), or test " + c + " inside the module that " + x + " runs",
+             "ERROR: TRIGGER in the Normal Terminaison transition from " + quoted(x) + " is not supported!" + kAborted);
+    }
   }
 }
 
@@ -393,7 +458,16 @@ struct AutomatonCompile {
         c = W->Bdd_and(e, notS);
       } else if (t->kind == Transition::termination_kind) {
         if (t->source == nullptr || t->source->run == nullptr) {
-          warn("Warning: No found Run module about state " + sourceName(t) + ": Normal Terminaison has no effect ...");
+          const std::string x = sourceName(t), text = "Warning: No found Run module about state " + x +
+                                                      ": Normal Terminaison has no effect ...";
+          if (t->line > 0)
+            note_compile_line(t->line,
+                              "state " + x + " runs no module, so this `normalterm->` transition, taken when the "
+                              "module of its state ends, is never taken: run a module in " + x + " (`state: " + x +
+                              " run M;`), or leave " + x + " with a weak or strong transition (`" + x + " [A] -> " +
+                              (t->target != nullptr ? t->target->name : std::string("S")) + ";`)",
+                              text);
+          warn(text);
         } else {
           e = W->Bdd_and(inCurrent(from), isTrue(t->source->run->getRtl(), m, W));
           e = W->Bdd_and(e, W->Bdd_not(W->Bdd_or(strongOut[f], weakOut[f])));

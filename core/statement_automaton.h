@@ -55,8 +55,9 @@ class Transition {
 };
 
 // Codes of t's end points on k bits. A start transition leaves 0; a missing source warns
-// "PROBLEM DETECTED ABOUT FIRST STATE!!!" and gives 0; a missing target gives 2^k - 1 and
-// warns "PROBLEM DETECTED ABOUT FINAL STATE!!!" unless t carries the final flag.
+// "PROBLEM DETECTED ABOUT FIRST STATE!!!" and gives 0; a missing target gives 2^k - 1 and,
+// unless t carries the final flag (t then ends in no state), warns "PROBLEM DETECTED ABOUT
+// FINAL STATE!!!", t's line noted for the compile with how to write it.
 void ident_states_transitions(std::list<Transition*>::iterator t, int k, int* source_code, int* target_code);
 
 class Automaton : public Statement {
@@ -82,9 +83,10 @@ class Automaton : public Statement {
   // The state of table called name, or null.
   static State* findState(std::map<std::string, State*>* table, const std::string& name);
 
-  // Each violation shows its message box, writes it on standard error and exits 1:
-  // a final state with Moore actions or a module, a transition without source state or
-  // leaving a final state, a normal-termination transition with a trigger.
+  // Each violation shows its message box, writes it on standard error and exits 1, the line
+  // of the state or transition and how to write it noted for the refusal
+  // (note_refused_line): a final state with Moore actions or a module, a transition without
+  // source state or leaving a final state, a normal-termination transition with a trigger.
   void check_syntax();
   // Two transitions of one source and one kind whose guards overlap, or two overlapping
   // start transitions: message box, standard error, exit 1, the line of the second and how

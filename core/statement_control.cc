@@ -9,6 +9,7 @@
 #include "module.h"
 #include "module_signal.h"
 #include "sexception.h"
+#include "statement_machine.h"
 #include "statement_parallel.h"
 #include "statement_preempt.h"
 #include "statement_time.h"
@@ -167,7 +168,7 @@ Statement* Present::duplicate(Module* m, EquationTable* t) {
 
 namespace {
 
-bool never_at_once(Statement* s);
+bool never_at_once(Statement* s, bool through_runs = false);
 
 // Whether s terminates in every instant it starts. Statements whose end depends on a
 // condition, a called module or an automaton answer false, as do the timed ones.
@@ -183,19 +184,25 @@ bool always_at_once(Statement* s) {
   return false;
 }
 
-// Whether s never terminates in the instant it starts (false where that is not known).
-bool never_at_once(Statement* s) {
+// Whether s never terminates in the instant it starts (false where that is not known); with
+// through_runs, a run answers as the body of its compiled module, and a Mealy machine, which
+// never ends, true.
+bool never_at_once(Statement* s, bool through_runs) {
+  auto inner = [through_runs](Statement* k) { return never_at_once(k, through_runs); };
   if (dynamic_cast<Pause*>(s) || dynamic_cast<Wait*>(s) || dynamic_cast<Halt*>(s) || dynamic_cast<Loop*>(s))
     return true;
-  if (auto* q = dynamic_cast<Sequence*>(s)) return never_at_once(q->first) || never_at_once(q->second);
-  if (auto* q = dynamic_cast<Parallel*>(s)) return never_at_once(q->left) || never_at_once(q->right);
-  if (auto* q = dynamic_cast<NaryStatement*>(s))
-    return std::any_of(q->children.begin(), q->children.end(), never_at_once);
+  if (auto* q = dynamic_cast<Sequence*>(s)) return inner(q->first) || inner(q->second);
+  if (auto* q = dynamic_cast<Parallel*>(s)) return inner(q->left) || inner(q->right);
+  if (auto* q = dynamic_cast<NaryStatement*>(s)) return std::any_of(q->children.begin(), q->children.end(), inner);
   if (auto* q = dynamic_cast<Present*>(s))
-    return q->else_branch != nullptr && never_at_once(q->then_branch) && never_at_once(q->else_branch);
-  if (auto* q = dynamic_cast<Local*>(s)) return never_at_once(q->body);
-  if (auto* q = dynamic_cast<Preemption*>(s)) return never_at_once(q->body);
-  return false;
+    return q->else_branch != nullptr && inner(q->then_branch) && inner(q->else_branch);
+  if (auto* q = dynamic_cast<Local*>(s)) return inner(q->body);
+  if (auto* q = dynamic_cast<Preemption*>(s)) return inner(q->body);
+  if (!through_runs) return false;
+  if (dynamic_cast<MealyMachine*>(s) != nullptr) return true;
+  auto* r = dynamic_cast<Run*>(s);
+  return r != nullptr && r->called != nullptr && r->called->getStatement() != nullptr &&
+         inner(r->called->getStatement());
 }
 
 // Whether s never terminates, from its kind and its children's (false where that is not
@@ -234,7 +241,8 @@ bool scopes_signals(Statement* s, Module* m) {
 // they end, so its end reads them for nothing.
 void instant_branch_ends(Statement* s, Module* m, Bddexpressionwood* w, std::unordered_set<long>& ends) {
   std::vector<Statement*> children = children_of(s);
-  bool waits = s->isParallel() && std::any_of(children.begin(), children.end(), never_at_once);
+  bool waits =
+      s->isParallel() && std::any_of(children.begin(), children.end(), [](Statement* k) { return never_at_once(k); });
   for (Statement* k : children) {
     if (k == nullptr) continue;
     if (waits && always_at_once(k)) ends.insert(k->getRtl()->getBddStatusId(m, w));
@@ -261,7 +269,7 @@ bool reads(const Bddexpressionwood* w, long from, long to, const std::unordered_
 
 }  // namespace
 
-bool never_ends_at_once(Statement* s) { return never_at_once(s); }
+bool never_ends_at_once(Statement* s, bool through_runs) { return never_at_once(s, through_runs); }
 
 bool restarts_a_part(const std::vector<Statement*>& parts) {
   // A part that never ends at once blocks every other part's restart unless it can restart

@@ -142,8 +142,9 @@ class Loop : public Statement {
 };
 
 // Whether s never terminates in the instant it starts, from its kind and its children's
-// (false where that is not known).
-bool never_ends_at_once(Statement* s);
+// (false where that is not known); with through_runs, a run answers as its compiled module's
+// body, and a Mealy machine true.
+bool never_ends_at_once(Statement* s, bool through_runs = false);
 // Whether a loop around the sequence of parts (in that order) can restart one of them in the
 // instant it ends: a part that answers reincarnate true where each other part either answers
 // true too or may end in the instant it starts, so the restart passes through it.

@@ -78,6 +78,13 @@ done
 
 # Standard error names addresses, which differ from run to run.
 find "$out/new" "$out/base" -name stderr -exec sed -i -E 's/0x[0-9a-f]+/0x?/g' {} +
+# A .jxc this tree writes that does not load back fails the comparison (jx_outputs' status 4).
+unloaded=$({ grep -lx 4 "$out"/new/*/*/status "$out"/new/*/status 2>/dev/null || true; } | wc -l)
+if [ "$unloaded" -gt 0 ]; then
+  echo "$unloaded programs write a .jxc that does not load back:"
+  { grep -lx 4 "$out"/new/*/*/status "$out"/new/*/status 2>/dev/null || true; } | head -20
+  exit 1
+fi
 files=$(find "$out/base" -type f | wc -l)
 multi=$({ grep -lx 0 "$out"/base/modules/*/status 2>/dev/null || true; } | wc -l)
 cycles=$({ grep -lx 1 "$out"/base/random/*/status 2>/dev/null || true; } | wc -l)

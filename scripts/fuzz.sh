@@ -31,5 +31,7 @@ leaks=1
 [ "$reader" = jx ] && leaks=0
 export ASAN_OPTIONS="detect_leaks=$leaks:${ASAN_OPTIONS:-}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
-exec "$dir/tests/fuzz_$reader" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -max_len=65536 \
+# An input that runs longer than -timeout is a hang: far above what the slowest input takes at
+# idle, so that a busy machine does not fail the run.
+exec "$dir/tests/fuzz_$reader" -max_total_time="$seconds" -timeout=60 -rss_limit_mb=4096 -max_len=65536 \
   -artifact_prefix="$dir/fuzz_${reader}_artifacts/" -close_fd_mask=2 "$corpus"

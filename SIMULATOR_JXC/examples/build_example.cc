@@ -2,10 +2,10 @@
 // finalises each and saves it as <dir>/<module>.jxc (a module run by another is included as
 // compiled, so none is finalised before all are compiled); a module with data bindings also gets its value server
 // zars_<module>.cc and its user-data skeleton user_data_<module>.{h,cc} in dir, the three
-// written all or none (a user file whose text is not the new skeleton is kept, the skeleton
+// written all or none (a user file that is not a skeleton nobody edited is kept, the skeleton
 // written to its name + ".new" and said so on standard error). dir is created when missing,
-// once the source is compiled, and removed again when a refusal of the writers leaves it
-// empty: a refused source makes no folder. The tool chain's option flags stay unset.
+// once the text of every file is built: a refused source makes no folder. The tool chain's
+// option flags stay unset.
 //
 //   build_example [--equations] <source.jx> <dir>
 //
@@ -14,15 +14,19 @@
 // written whole (the file and the reason on standard error; the file is left as it was); the
 // compiler's own fatal ends keep their status; SIGINT and SIGTERM end it with the signal, no
 // temporary of its files left (nor one that an ended run left). Every module is compiled,
-// then every one finalised (a module run by another is included as compiled), before any file
-// is written, so that a refused source writes nothing. A refusal is one message on standard
+// then every one finalised (a module run by another is included as compiled), then the text of
+// every file built, before any file is written, so that a refused source writes nothing. Builds
+// into one folder take turns for each value-server group. A refusal is one message on standard
 // error: the file, the line (for the reader, and for the compiler in a run) and the module,
 // what is wrong and the system's own text, with the reports that the refused step showed
 // before it ended. A dependance cycle is said at the line of its loop or local scope, in the
 // user's signals; with --equations its equations go to dir/<module>.cycle, which the message
 // names (without, the message says how to have them, and the compile makes no text of them).
-// What the reader accepted but a user should hear of (a state that no "state:" declares) goes
-// to standard error before the rest, one line each, as "<file>:<line>: module <M>: <what>".
+// What the reader or the compiler accepted but a user should hear of (a state that no "state:"
+// declares, a `normalterm->` from a state that runs no module) goes to standard error before
+// the rest, one line each, as "<file>:<line>: module <M>: <what>" (and the compiler's text in
+// parentheses).
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -51,27 +55,13 @@ std::vector<std::string> shown;
 std::string out_dir;
 bool write_equations = false;
 
-// The folders this run made, innermost first.
-std::vector<std::filesystem::path> made;
-
 // Creates the folder the files go to when missing; false after saying why it cannot.
 bool make_out_dir() {
   std::error_code failed;
-  for (std::filesystem::path p = out_dir; !p.empty() && !std::filesystem::exists(p, failed); p = p.parent_path()) {
-    made.push_back(p);
-    if (p == p.parent_path()) break;
-  }
   std::filesystem::create_directories(out_dir, failed);
   if (!failed) return true;
   std::cerr << "build_example: cannot create the folder " << out_dir << ": " << failed.message() << "\n";
   return false;
-}
-
-// After a refusal: the folders this run made and left empty are removed.
-void unmake_out_dir() {
-  std::error_code not_empty;
-  for (const std::filesystem::path& p : made)
-    if (!std::filesystem::remove(p, not_empty)) break;
 }
 
 void flush_shown() {
@@ -96,12 +86,13 @@ std::string why_not_written(const std::string& path) {
   return "";
 }
 
-// Runs write, which writes files all or none and returns their paths; prints each path written
-// and says why of each other one. True when all were written.
-bool write_files(const std::function<std::vector<std::string>()>& write) {
+// Writes the group, all or none; prints each path written and says why of each other one. True
+// when all were written.
+bool write_files(FileGroup& group) {
   flush_shown();
-  const std::vector<std::string> paths = write();
-  std::vector<std::string> why;
+  write_file_group(group);
+  std::vector<std::string> paths, why;
+  for (const GeneratedFile& f : group.files) paths.push_back(f.path);
   std::string refused;
   for (const std::string& path : paths) {
     why.push_back(why_not_written(path));
@@ -131,6 +122,7 @@ bool attempt(Module* m, const std::string& source, int& status, const std::funct
     CompileScope place(m->getName());
     step();
   } catch (const std::exception& e) {
+    take_compile_notes();  // the refusal is the one message
     status = refusal_status(e);
     Refusal refusal = compile_refusal(e, joined_shown());
     if (!refusal.equations.empty()) {
@@ -151,6 +143,11 @@ bool attempt(Module* m, const std::string& source, int& status, const std::funct
     std::cerr << refusal.message(source);
     return false;
   }
+  // A note says the text that the step showed for it.
+  for (const Refusal& note : take_compile_notes()) {
+    std::cerr << note.message(source);
+    shown.erase(std::remove(shown.begin(), shown.end(), note.system), shown.end());
+  }
   flush_shown();
   return true;
 }
@@ -159,13 +156,11 @@ void compile(Module* m) {
   if (m->getSet() == nullptr) m->compile();  // a module run by another is compiled already
 }
 
-bool write(Module* m, const std::string& dir) {
-  const bool ok = write_files([m, &dir] {
-    m->save();
-    return std::vector<std::string>{dir + "/" + m->getName() + ".jxc"};
-  });
-  if (m->data_table == nullptr) return ok;
-  return write_files([m] { return m->save_value_server_files(); }) && ok;
+// The files of m, their texts built: its .jxc, and its value server and user-data pair when it
+// has data bindings.
+void generate(Module* m, std::vector<FileGroup>& groups) {
+  groups.push_back(m->jxc_group());
+  if (m->data_table != nullptr) groups.push_back(m->value_server_group());
 }
 
 }  // namespace
@@ -214,15 +209,11 @@ int main(int argc, char** argv) {
     if (!attempt(entry.second, source, status, [m = entry.second] { compile(m); })) return status;
   for (const auto& entry : *Compilation::ModTable->table)
     if (!attempt(entry.second, source, status, [m = entry.second] { m->finalize(0); })) return status;
+  std::vector<FileGroup> groups;
+  for (const auto& entry : *Compilation::ModTable->table)
+    if (!attempt(entry.second, source, status, [&] { generate(entry.second, groups); })) return status;
   if (!make_out_dir()) return 1;
   bool all = true;
-  for (const auto& entry : *Compilation::ModTable->table) {
-    bool written = false;
-    if (!attempt(entry.second, source, status, [&] { written = write(entry.second, dir); })) {
-      unmake_out_dir();
-      return status;
-    }
-    all = written && all;
-  }
+  for (FileGroup& group : groups) all = write_files(group) && all;
   return all ? 0 : 1;
 }

@@ -45,8 +45,8 @@ struct How {
   bool own_pid_namespace = false;
 };
 
-// build_example source out in a child. SIGALRM ends it after 60 s: a build that blocks ends the
-// test.
+// build_example source out in a child. SIGALRM ends it after kStepSeconds: a build that blocks
+// ends the test.
 pid_t start_build(const std::string& source, const std::string& out, const How& how = How()) {
   const std::string logs = how.logs.empty() ? out : how.logs;
   const std::string printed = logs + ".printed", errors = logs + ".errors";
@@ -58,7 +58,7 @@ pid_t start_build(const std::string& source, const std::string& out, const How& 
   if (how.uid != static_cast<uid_t>(-1) &&
       (setgroups(0, nullptr) != 0 || setgid(how.uid) != 0 || setuid(how.uid) != 0))
     _exit(126);
-  alarm(60);
+  alarm(kStepSeconds);
   if (how.own_pid_namespace)
     execlp("unshare", "unshare", "--pid", "--fork", "--kill-child", ZARIM_BUILD_EXAMPLE, source.c_str(), out.c_str(),
            static_cast<char*>(nullptr));
@@ -70,7 +70,8 @@ pid_t start_build(const std::string& source, const std::string& out, const How& 
 int wait_build(pid_t pid) {
   int status = 0;
   EXPECT_EQ(waitpid(pid, &status, 0), pid);
-  EXPECT_FALSE(WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM) << "build_example blocked";
+  EXPECT_FALSE(WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM)
+      << "build_example did not end within " << kStepSeconds << " s";
   return status;
 }
 
@@ -171,9 +172,18 @@ std::string many_valued_modules(int n) {
   return s;
 }
 
+// Whether no build holds the folder locked (while it writes a value-server group).
+bool folder_free(const std::string& dir) {
+  const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const bool free = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0;
+  if (fd >= 0) close(fd);
+  return free;
+}
+
 // Starts build_example and stops it (SIGSTOP) at a moment when one of its temporaries is in
-// out: its pid, stopped, or -1 when it ended first (reaped).
-pid_t stopped_while_writing(const std::string& source, const std::string& out) {
+// out (and, with unlocked, it holds out unlocked): its pid, stopped, or -1 when it ended first
+// (reaped).
+pid_t stopped_while_writing(const std::string& source, const std::string& out, bool unlocked = false) {
   int watch = inotify_init1(IN_CLOEXEC);
   EXPECT_GE(watch, 0);
   EXPECT_GE(inotify_add_watch(watch, out.c_str(), IN_CREATE), 0);
@@ -193,7 +203,7 @@ pid_t stopped_while_writing(const std::string& source, const std::string& out) {
     if (!created) continue;
     kill(pid, SIGSTOP);
     if (waitpid(pid, &status, WUNTRACED) != pid || !WIFSTOPPED(status)) break;  // it ended
-    if (!temporaries(out).empty()) {
+    if (!temporaries(out).empty() && (!unlocked || folder_free(out))) {
       close(watch);
       return pid;
     }
@@ -245,40 +255,153 @@ TEST(BuildFiles, ASignalDuringTheWritesLeavesNoTemporary) {
   }
 }
 
-// SIGINT or SIGTERM that comes as the value server takes its name (strace sends it there): the
-// user files that go with it take theirs too before the build ends with the signal, leaving no
-// temporary.
+// The lines of the calls of syscalls (strace's -e trace= set) that build_example makes when it
+// builds source into out, which it makes first.
+std::vector<std::string> calls_of(const std::string& syscalls, const std::string& source, const std::string& out) {
+  const std::string trace = out + ".trace";
+  const std::string cmd = "mkdir -p '" + out + "' && timeout " + std::to_string(kStepSeconds) + " strace -qq -e trace=" +
+                          syscalls + " -o '" + trace + "' '" + ZARIM_BUILD_EXAMPLE + "' '" + source + "' '" + out +
+                          "' >/dev/null 2>&1";
+  EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd << " (124: not ended within " << kStepSeconds << " s)";
+  std::vector<std::string> calls;
+  std::istringstream lines(read_file(trace));
+  for (std::string line; std::getline(lines, line);)
+    if (line.compare(0, 3, "---") != 0 && line.compare(0, 3, "+++") != 0) calls.push_back(line);
+  return calls;
+}
+
+// The number, from 1, of the first call whose line holds text (0 when none does).
+int call_with(const std::vector<std::string>& calls, const std::string& text) {
+  for (size_t k = 0; k < calls.size(); ++k)
+    if (calls[k].find(text) != std::string::npos) return static_cast<int>(k) + 1;
+  return 0;
+}
+
+// build_example under strace, stopped (SIGSTOP) as the when-th of its calls of syscalls returns;
+// its output and errors into logs + ".printed" and ".errors".
+struct StoppedBuild {
+  pid_t strace = -1;  // ends as the build does, with its status
+  pid_t build = -1;   // stopped; -1 when it did not stop within kStepSeconds
+};
+
+StoppedBuild stop_at(const std::string& syscalls, int when, const std::string& source, const std::string& out,
+                     const std::string& logs) {
+  StoppedBuild b;
+  const std::string trace = logs + ".trace", inject = syscalls + ":signal=SIGSTOP:when=" + std::to_string(when);
+  b.strace = fork();
+  if (b.strace == 0) {
+    int o = open((logs + ".printed").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    int e = open((logs + ".errors").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (o < 0 || e < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0) _exit(126);
+    alarm(3 * kStepSeconds);  // strace's end kills the build it started
+    execlp("strace", "strace", "-qq", "-f", "-o", trace.c_str(), "-e", ("trace=" + syscalls).c_str(), "-e",
+           ("inject=" + inject).c_str(), ZARIM_BUILD_EXAMPLE, source.c_str(), out.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  std::string text;
+  if (wait_until([&] {
+        text = read_file(trace);
+        return text.find("stopped by SIGSTOP") != std::string::npos || waitpid(b.strace, &status, WNOHANG) != 0;
+      }) &&
+      text.find("stopped by SIGSTOP") != std::string::npos) {
+    b.build = std::atoi(text.c_str());  // strace -f begins each line with the thread's id
+    return b;
+  }
+  ADD_FAILURE() << "build_example did not stop at call " << when << " of " << syscalls << " within " << kStepSeconds
+                << " s:\n" << text;
+  return b;
+}
+
+// SIGINT or SIGTERM that comes as the value server or a user file of its group takes its name,
+// sent to the renaming thread (strace injects it) or to the process (kill: any thread that does
+// not hold it takes it, the compiler's worker among them): every file of the group takes its
+// name before the build ends with the signal, leaving no temporary.
 TEST(BuildFiles, ASignalBetweenTheValueServerGroupsRenamesWaitsForThem) {
   if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace missing";
   ScratchDir scratch{"zarim_group_signal"};
-  const std::string renames = "-qq -f -e trace=rename,renameat,renameat2 -o '" + scratch.path + "/renames' ";
-  auto strace = [&](const std::string& options, const std::string& out) {
-    const std::string cmd = "mkdir '" + out + "' && timeout 60 strace " + options + "'" + ZARIM_BUILD_EXAMPLE + "' '" +
-                            valued_source() + "' '" + out + "' >/dev/null 2>&1";
-    return std::system(cmd.c_str());
-  };
-  ASSERT_EQ(strace(renames, scratch.path + "/ref"), 0);
-  // The server's rename among the build's renames.
-  int server_rename = 0, n = 0;
-  std::istringstream lines(read_file(scratch.path + "/renames"));
-  for (std::string line; server_rename == 0 && std::getline(lines, line);) {
-    if (line.find("rename") == std::string::npos) continue;
-    ++n;
-    if (line.find("/zars_Valued.cc\")") != std::string::npos) server_rename = n;
-  }
-  ASSERT_GT(server_rename, 0) << read_file(scratch.path + "/renames");
-  for (int sig : {SIGINT, SIGTERM}) {
-    SCOPED_TRACE(strsignal(sig));
-    const std::string out = scratch.path + "/out" + std::to_string(sig);
-    const int status = strace(renames + "-e inject=rename,renameat,renameat2:signal=" + std::to_string(sig) +
-                                  ":when=" + std::to_string(server_rename) + " ",
-                              out);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + sig) << status;
+  const std::string renames = "rename,renameat,renameat2", ref = scratch.path + "/ref";
+  const std::vector<std::string> calls = calls_of(renames, valued_source(), ref);
+  std::vector<int> group;
+  for (const std::string& f : kExampleFiles)
+    if (in_server_group(f)) group.push_back(call_with(calls, ref + "/" + f + "\")"));
+  ASSERT_EQ(group.size(), 3u);
+  ASSERT_GT(group[0], 0);
+  auto whole = [&](const std::string& out) {
     for (const std::string& f : kExampleFiles) {
       if (!in_server_group(f)) continue;
-      EXPECT_EQ(read_file(out + "/" + f), read_file(scratch.path + "/ref/" + f)) << f;
+      EXPECT_EQ(read_file(out + "/" + f), read_file(ref + "/" + f)) << f;
     }
     EXPECT_EQ(temporaries(out), std::set<std::string>());
+  };
+  for (int sig : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(strsignal(sig));
+    const std::string out = scratch.path + "/thread" + std::to_string(sig);
+    const std::string cmd = "mkdir '" + out + "' && timeout " + std::to_string(kStepSeconds) +
+                            " strace -qq -f -e trace=" + renames + " -e inject=" + renames +
+                            ":signal=" + std::to_string(sig) + ":when=" + std::to_string(group[0]) + " '" +
+                            ZARIM_BUILD_EXAMPLE + "' '" + valued_source() + "' '" + out + "' >/dev/null 2>&1";
+    const int status = std::system(cmd.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + sig)
+        << status << " (124: not ended within " << kStepSeconds << " s)";
+    whole(out);
+    for (int when : group) {
+      SCOPED_TRACE("to the process, at rename " + std::to_string(when));
+      const std::string out = scratch.path + "/process" + std::to_string(sig) + "_" + std::to_string(when);
+      ASSERT_EQ(mkdir(out.c_str(), 0755), 0);
+      const StoppedBuild b = stop_at(renames, when, valued_source(), out, out);
+      ASSERT_GT(b.build, 0);
+      kill(b.build, sig);
+      kill(b.build, SIGCONT);
+      int status = 0;
+      ASSERT_EQ(waitpid(b.strace, &status, 0), b.strace);
+      // strace ends as the build did, by the signal or with 128 + its number.
+      EXPECT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == sig) ||
+                  (WIFEXITED(status) && WEXITSTATUS(status) == 128 + sig))
+          << status;
+      whole(out);
+    }
+  }
+}
+
+// Two builds of sources with different data parts into one folder, the first stopped between
+// its group's renames: the second waits for it, saying so, then replaces the whole group; both
+// end with status 0, and the folder holds one build's value server and user pair.
+TEST(BuildFiles, BuildsIntoOneFolderTakeTurnsForTheValueServerGroup) {
+  if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace missing";
+  ScratchDir scratch{"zarim_turns"};
+  const std::string other = scratch.path + "/other.jx", out = scratch.path + "/out";
+  std::string text = read_file(valued_source());
+  const std::string method = "num twice(num);";
+  write_file(other, text.replace(text.find(method), method.size(), method + " num half(num);"));
+  const std::string renames = "rename,renameat,renameat2", first_ref = scratch.path + "/first";
+  const int server = call_with(calls_of(renames, valued_source(), first_ref), first_ref + "/zars_Valued.cc\")");
+  const std::string second_ref = scratch.path + "/second";
+  ASSERT_EQ(std::system(("'" + std::string(ZARIM_BUILD_EXAMPLE) + "' '" + other + "' '" + second_ref +
+                         "' >/dev/null 2>&1").c_str()),
+            0);
+  ASSERT_EQ(mkdir(out.c_str(), 0755), 0);
+  const StoppedBuild first = stop_at(renames, server, valued_source(), out, scratch.path + "/one");
+  ASSERT_GT(first.build, 0);
+  How two;
+  two.logs = scratch.path + "/two";
+  const pid_t second = start_build(other, out, two);
+  const std::string waiting = "Folder: " + out + " is being written by another build: waiting for it\n";
+  int second_status = 0, status = 0;
+  bool ended = false;
+  EXPECT_TRUE(wait_until([&] {
+    ended = ended || waitpid(second, &second_status, WNOHANG) == second;
+    return ended || read_file(two.logs + ".errors").find(waiting) != std::string::npos;
+  })) << "the second build neither waited nor ended within " << kStepSeconds << " s";
+  kill(first.build, SIGCONT);
+  ASSERT_EQ(waitpid(first.strace, &status, 0), first.strace);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << read_file(scratch.path + "/one.errors");
+  if (!ended) second_status = wait_build(second);
+  EXPECT_TRUE(WIFEXITED(second_status) && WEXITSTATUS(second_status) == 0) << read_file(two.logs + ".errors");
+  EXPECT_NE(read_file(two.logs + ".errors").find(waiting), std::string::npos) << read_file(two.logs + ".errors");
+  for (const std::string& f : kExampleFiles) {
+    if (!in_server_group(f)) continue;
+    EXPECT_EQ(read_file(out + "/" + f), read_file(second_ref + "/" + f)) << f;
   }
 }
 
@@ -295,7 +418,7 @@ TEST(BuildFiles, ABuildInAnotherPidNamespaceLeavesALiveBuildsTemporaries) {
   pid_t first = -1;
   for (int attempt = 0; attempt < 5 && first < 0; ++attempt) {
     ASSERT_EQ(std::system(("rm -rf '" + out + "' && mkdir '" + out + "'").c_str()), 0);
-    first = stopped_while_writing(source, out);
+    first = stopped_while_writing(source, out, true);
   }
   ASSERT_GT(first, 0) << "no temporary seen";
   const std::set<std::string> live = temporaries(out);
@@ -368,8 +491,10 @@ TEST(BuildFiles, ACompletedUserFileSurvivesRepeatedAndConcurrentBuilds) {
 }
 
 // The skeletons an earlier build wrote for another data part, which nobody edited, are replaced
-// by the new ones, nothing said; once the user changed one, it is kept and the new skeleton goes
-// beside it, the other one replaced.
+// by the new ones, nothing said; once the user changed one, after its mark line or on it, it is
+// kept and the new skeleton goes beside it, the other one replaced. A ".new" the user edited is
+// kept too, and so is a skeleton edited while a build writes (stopped as it makes the value
+// server's temporary): the group is not written, the status is 1 and the file named.
 TEST(BuildFiles, AnEarlierSkeletonNobodyEditedIsReplaced) {
   ScratchDir scratch{"zarim_earlier_skeleton"};
   const std::string ref = scratch.path + "/ref", out = scratch.path + "/out", earlier = scratch.path + "/earlier.jx";
@@ -379,24 +504,59 @@ TEST(BuildFiles, AnEarlierSkeletonNobodyEditedIsReplaced) {
   write_file(earlier, source.replace(source.find(method), method.size(), method + " num half(num);"));
   ASSERT_TRUE(ended_with(build(valued_source(), ref), 0));
   const std::string header = out + "/user_data_Valued.h", body = out + "/user_data_Valued.cc";
-  for (const bool edited : {false, true}) {
-    SCOPED_TRACE(edited ? "the body edited" : "unedited");
+  const std::string kept = "edited since a build wrote it, so it is kept";
+  enum Edit { none, after_mark, on_mark };
+  for (const Edit edit : {none, after_mark, on_mark}) {
+    SCOPED_TRACE(edit == none ? "unedited" : edit == after_mark ? "the body edited" : "its mark line edited");
     ASSERT_EQ(std::system(("rm -rf '" + out + "'").c_str()), 0);
     ASSERT_TRUE(ended_with(build(earlier, out), 0));
     ASSERT_NE(read_file(body), read_file(ref + "/user_data_Valued.cc"));
-    if (edited) write_file(body, read_file(body) + "// mine\n");
-    const std::string mine = read_file(body);
+    std::string mine = read_file(body);
+    if (edit == after_mark) mine += "// mine\n";
+    if (edit == on_mark) mine.insert(mine.find('\n'), " \\");
+    write_file(body, mine);
     const Built b = build(valued_source(), out);
     EXPECT_TRUE(ended_with(b, 0)) << b.errors;
     EXPECT_EQ(read_file(header), read_file(ref + "/user_data_Valued.h"));
     EXPECT_FALSE(file_exists(header + ".new"));
-    EXPECT_EQ(read_file(body), edited ? mine : read_file(ref + "/user_data_Valued.cc"));
-    EXPECT_EQ(file_exists(body + ".new"), edited);
-    if (edited) {
+    EXPECT_EQ(read_file(body), edit != none ? mine : read_file(ref + "/user_data_Valued.cc"));
+    EXPECT_EQ(file_exists(body + ".new"), edit != none);
+    if (edit != none) {
       EXPECT_EQ(read_file(body + ".new"), read_file(ref + "/user_data_Valued.cc"));
     }
-    EXPECT_EQ(b.errors.find("is not the skeleton this build writes") != std::string::npos, edited) << b.errors;
+    EXPECT_EQ(b.errors.find("is not the skeleton this build writes") != std::string::npos, edit != none) << b.errors;
   }
+  const std::string beside = read_file(body + ".new") + "// half, completed here first\n";
+  write_file(body + ".new", beside);
+  Built b = build(earlier, out);
+  EXPECT_TRUE(ended_with(b, 1)) << b.errors;
+  EXPECT_NE(b.errors.find(said_not_written(body + ".new", kept)), std::string::npos) << b.errors;
+  EXPECT_EQ(read_file(body + ".new"), beside);
+  for (const char* f : {"zars_Valued.cc", "user_data_Valued.h"})
+    EXPECT_EQ(read_file(out + "/" + f), read_file(ref + "/" + f)) << f;
+
+  if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace missing";
+  const std::string before = scratch.path + "/before";
+  ASSERT_TRUE(ended_with(build(earlier, before), 0));
+  // The value server's temporary, made without a name and linked at its name.
+  const int server = call_with(calls_of("linkat", valued_source(), before), before + "/zars_Valued.cc.");
+  ASSERT_GT(server, 0) << "no temporary made by linkat";
+  ASSERT_EQ(std::system(("rm -rf '" + out + "'").c_str()), 0);
+  ASSERT_TRUE(ended_with(build(earlier, out), 0));
+  const std::string older = read_file(out + "/zars_Valued.cc");
+  const StoppedBuild stopped = stop_at("linkat", server, valued_source(), out, scratch.path + "/window");
+  ASSERT_GT(stopped.build, 0);
+  const std::string mine = read_file(body) + "// saved while the build writes\n";
+  write_file(body, mine);
+  kill(stopped.build, SIGCONT);
+  int status = 0;
+  ASSERT_EQ(waitpid(stopped.strace, &status, 0), stopped.strace);
+  const std::string errors = read_file(scratch.path + "/window.errors");
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << errors;
+  EXPECT_NE(errors.find(said_not_written(body, kept)), std::string::npos) << errors;
+  EXPECT_EQ(read_file(body), mine);
+  EXPECT_EQ(read_file(out + "/zars_Valued.cc"), older);
+  EXPECT_TRUE(temporaries(out).empty());
 }
 
 // A replaced file keeps its permission bits, no set-ID bit among them, when the writer owns it;

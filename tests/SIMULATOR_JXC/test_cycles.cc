@@ -140,7 +140,7 @@ TEST(Cycles, RefusedShapesAreSaidAtTheirLoopOrScope) {
 
 // The programs of regress/refused, and the first of them in a weak abort in a loop, are refused
 // as a dependance cycle in one message each, as soon as the compile meets the cycle (timeout
-// is a guard: they took minutes while the compile wrote the cycle's equations as sums of
+// is a guard: they took many minutes while the compile wrote the cycle's equations as sums of
 // products); with --equations, the equations go to the file the message names, one too large
 // for a sum of products written by its nodes.
 TEST(Cycles, RefusedAsSoonAsMetWithTheirEquationsApart) {
@@ -169,10 +169,12 @@ TEST(Cycles, RefusedAsSoonAsMetWithTheirEquationsApart) {
   for (const auto& p : programs) {
     for (const std::string option : {"", "--equations "}) {
       SCOPED_TRACE(p.source + " " + option);
-      const std::string cmd = "timeout 10 '" + std::string(ZARIM_BUILD_EXAMPLE) + "' " + option + "'" + p.source +
-                              "' '" + dir.path + "' >/dev/null 2>'" + dir.path + "/errors'";
+      const std::string cmd = "timeout " + std::to_string(kStepSeconds) + " '" + std::string(ZARIM_BUILD_EXAMPLE) +
+                              "' " + option + "'" + p.source + "' '" + dir.path + "' >/dev/null 2>'" + dir.path +
+                              "/errors'";
       const int status = std::system(cmd.c_str());
       ASSERT_TRUE(WIFEXITED(status));
+      ASSERT_NE(WEXITSTATUS(status), 124) << "build_example did not end within " << kStepSeconds << " s";
       EXPECT_EQ(WEXITSTATUS(status), 1);
       const std::string file = dir.path + "/Top.cycle";
       EXPECT_EQ(read_file(dir.path + "/errors"),

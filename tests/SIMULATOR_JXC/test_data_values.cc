@@ -119,10 +119,14 @@ class ServedProgram {
   ServedProgram(const std::string& source, const std::string& module, ServerCache& cache) {
     write_file(dir + "/program.jx", source);
     // Bounded: a compile that does not end is a failure, not a hung test.
-    std::string cmd =
-        "timeout 60 '" + generator() + "' '" + dir + "/program.jx' '" + dir + "' >'" + dir + "/built' 2>&1";
-    if (std::system(cmd.c_str()) != 0) {
-      error = "build_example: " + read_file(dir + "/built");
+    std::string cmd = "timeout " + std::to_string(kStepSeconds) + " '" + generator() + "' '" + dir + "/program.jx' '" +
+                      dir + "' >'" + dir + "/built' 2>&1";
+    const int status = std::system(cmd.c_str());
+    if (status != 0) {
+      error = "build_example: " + read_file(dir + "/built") +
+              (WIFEXITED(status) && WEXITSTATUS(status) == 124
+                   ? "not ended within " + std::to_string(kStepSeconds) + " s\n"
+                   : "");
       return;
     }
     write_user_files(dir, module);
@@ -131,7 +135,8 @@ class ServedProgram {
     mkdir((dir + "/bin").c_str(), 0755);
     write_file(dir + "/bin/zars", "#!/bin/sh\n");
     chmod((dir + "/bin/zars").c_str(), 0755);
-    cmd = "cd '" + dir + "' && (PATH=\"$PWD/bin:$PATH\" timeout 60 '" + exe + "' 2>server.log; echo $? > status) &";
+    cmd = "cd '" + dir + "' && (PATH=\"$PWD/bin:$PATH\" timeout " + std::to_string(kStepSeconds) + " '" + exe +
+          "' 2>server.log; echo $? > status) &";
     if (std::system(cmd.c_str()) != 0) error = "the server was not started";
     if (error.empty()) connect(module);
   }
@@ -166,12 +171,13 @@ class ServedProgram {
   }
   bool present(const std::string& name) const { return sim.colourOf(signal(name)) == Colour::Bleu; }
   std::string value(const std::string& name) const { return sim.outputValue(signal(name)); }
-  // Closes the connexion: the server's exit status ("" when it has not ended in 5 s).
+  // Closes the connexion: the server's exit status, or that it has not ended within
+  // kStepSeconds.
   std::string close() {
     SOCK_shutdown(client, 1);
     client = nullptr;
-    for (int i = 0; i < 500 && read_file(dir + "/status").empty(); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!wait_until([&] { return !read_file(dir + "/status").empty(); }))
+      return "none: not ended within " + std::to_string(kStepSeconds) + " s\n";
     return read_file(dir + "/status");
   }
   // Each request the server answered and its reply: "request => reply" lines.
@@ -195,16 +201,16 @@ class ServedProgram {
   void connect(const std::string& module) {
     const std::string key = "allocated port number is ";
     std::string port;
-    for (int i = 0; i < 1000 && port.empty(); ++i) {
-      std::string log = read_file(dir + "/server.log");
+    wait_until([&] {
+      const std::string log = read_file(dir + "/server.log");
       if (log.rfind(key, 0) == 0 && log.find('\n') != std::string::npos)
         port = log.substr(key.size(), log.find('\n') - key.size());
-      else
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+      return !port.empty();
+    });
     client = port.empty() ? nullptr : SOCK_make_client("127.0.0.1", std::atoi(port.c_str()));
     if (client == nullptr) {
-      error = "no connexion to the server: " + read_file(dir + "/server.log");
+      error = (port.empty() ? "no port within " + std::to_string(kStepSeconds) + " s: " : "no connexion: ") +
+              read_file(dir + "/server.log");
       return;
     }
     jxc_load_request request;

@@ -53,7 +53,8 @@ class ExampleFlow : public ::testing::Test {
     ASSERT_EQ(mkdir((dir + "/bin").c_str(), 0755), 0);
     write_file(dir + "/bin/zars", "#!/bin/sh\necho \"$@\" > argv\n");
     ASSERT_EQ(chmod((dir + "/bin/zars").c_str(), 0755), 0);
-    cmd = "cd '" + dir + "' && (PATH=\"$PWD/bin:$PATH\" timeout 60 ./zars_Valued 2>server.log; echo $? > status) &";
+    cmd = "cd '" + dir + "' && (PATH=\"$PWD/bin:$PATH\" timeout " + std::to_string(kStepSeconds) +
+          " ./zars_Valued 2>server.log; echo $? > status) &";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
   }
   // The example with plain replaced by changed, and more appended, built into dir as name.jx.
@@ -122,17 +123,24 @@ TEST_F(ExampleFlow, ValuedModuleReactsWithTheValuesOfItsServer) {
 }
 
 // A data condition whose value the server cannot give (a sum outside num, a text num does not
-// read) leaves D as a false one does, and the reaction's report says which it was; nothing is asked
-// with an operand that has no value. A value text holding a NUL, which would cut the request
-// at the server, refuses the reaction as a comma does.
+// read) leaves D as a false one does, and the reaction's report says which it was, at its line
+// and in its module, once per condition: a run's condition as its module writes it, with its
+// text in the caller's signals; nothing is asked with an operand that has no value. A value
+// text holding a NUL, which would cut the request at the server, refuses the reaction as a
+// comma does.
 TEST_F(ExampleFlow, AConditionWithoutAValueIsSaidAndNothingIsAskedWithIt) {
   if (!have_gxx()) GTEST_SKIP() << "g++ missing";
-  ASSERT_NO_FATAL_FAILURE(build_changed("silent", "if #A > 10 emit D", "if (#A + ten) > ten emit D"));
+  ASSERT_NO_FATAL_FAILURE(build_changed(
+      "silent", "if #A > 10 emit D", "if (#A + ten) > ten emit D || run Probe [A \\ V, D \\ W]",
+      "module Probe:\nInput: V: num;\nOutput: W;\nif (#V + ten) > ten emit W\nend\n"));
   start_server("-O1");
   ValuedSession s(dir);
   ASSERT_EQ(s.error, "");
   Simulation& sim = s.sim;
-  const std::string silent = "***error: FenPrincipale:Simuler: the condition (#A + ten) > ten has no value";
+  const std::string silent =
+      "***warning: FenPrincipale:Simuler: the condition (#A + ten) > ten at line 23 of module Valued has no value";
+  const std::string probe = "***warning: FenPrincipale:Simuler: the condition (#V + ten) > ten at line 38 of module "
+                            "Probe, (#A + ten) > ten in Valued, has no value";
   const std::string no_o = "***error:FenPrincipale:Simuler:  valued output with an undefined value:O";
   testing::internal::CaptureStderr();
   std::vector<std::string> trace;
@@ -143,7 +151,8 @@ TEST_F(ExampleFlow, AConditionWithoutAValueIsSaidAndNothingIsAskedWithIt) {
     ReactionReport rep = sim.react();
     EXPECT_TRUE(rep.ran) << rep.refusal;
     std::string line = std::string("D=") + colourLetter(sim.colourOf(s.d)) + " O=" + sim.outputValue(s.o);
-    for (const std::string& w : rep.warnings) line += w == silent ? " [D's condition]" : w == no_o ? " [O]" : " " + w;
+    for (const std::string& w : rep.warnings)
+      line += w == silent ? " [D's condition]" : w == probe ? " [Probe's condition]" : w == no_o ? " [O]" : " " + w;
     trace.push_back(line);
   }
   // A NUL in a value text: the reaction is refused and nothing is sent.
@@ -155,19 +164,21 @@ TEST_F(ExampleFlow, AConditionWithoutAValueIsSaidAndNothingIsAskedWithIt) {
   EXPECT_NE(refused.refusal.find("input A holds a comma or a control character"), std::string::npos)
       << refused.refusal;
   const std::string no_p = " ***error:FenPrincipale:Simuler:  valued output with an undefined value:P";
-  EXPECT_EQ(trace, (std::vector<std::string>{"D=B O=-- [D's condition] [O]", "D=B O=-- [D's condition] [O]" + no_p,
-                                             "D=B O=5", "D=T O=15", "D=B O=15"}));
+  EXPECT_EQ(trace, (std::vector<std::string>{"D=B O=-- [D's condition] [Probe's condition] [O]",
+                                             "D=B O=-- [D's condition] [Probe's condition] [O]" + no_p, "D=B O=5",
+                                             "D=T O=15", "D=B O=15"}));
   EXPECT_NE(err.find(silent + "\n"), std::string::npos) << err;
+  EXPECT_NE(err.find(probe + "\n"), std::string::npos) << err;
 
   EXPECT_EQ(s.close(dir), "0\n");
   const std::string requests = served_requests(dir);
-  // The condition's sum is asked; the comparison, whose left operand has no value, is not.
+  // Each condition's sum is asked; the comparison, whose left operand has no value, is not.
   EXPECT_EQ(requests.find("--"), std::string::npos) << requests;
-  EXPECT_EQ(requests.rfind("BOP,9223372036854775800,num, + ,10,num\nMC,twice,9223372036854775800\n", 0), 0)
-      << requests;
+  const std::string sum = "BOP,9223372036854775800,num, + ,10,num\n";
+  EXPECT_EQ(requests.rfind(sum + sum + "MC,twice,9223372036854775800\n", 0), 0) << requests;
   std::size_t compared = 0;
   for (std::size_t at = requests.find(" > "); at != std::string::npos; at = requests.find(" > ", at + 1)) ++compared;
-  EXPECT_EQ(compared, 2u) << requests;
+  EXPECT_EQ(compared, 4u) << requests;
   EXPECT_NE(requests.find("BOP,5,num, > ,10,num\n"), std::string::npos) << requests;
   EXPECT_EQ(requests.find("BOP,4"), std::string::npos) << requests;
   EXPECT_EQ(ValuedSession::recorded_arguments(dir), s.simulator_arguments());
@@ -392,10 +403,13 @@ TEST(ExampleBuilder, ReportsACausalityCycleAtItsLoopWithItsEquationsApart) {
   // full disk leaving no file; what cannot be written is said with the reason, status 1.
   const std::string file = scratch.path + "/out/M.cycle", outside = scratch.path + "/outside";
   auto build = [&](const std::string& out, std::string& errors) {
-    const std::string cmd = "timeout 60 '" + std::string(ZARIM_BUILD_EXAMPLE) + "' --equations '" + scratch.path +
-                            "/cycle.jx' '" + out + "' >/dev/null 2>'" + scratch.path + "/errors'";
+    const std::string cmd = "timeout " + std::to_string(kStepSeconds) + " '" + std::string(ZARIM_BUILD_EXAMPLE) +
+                            "' --equations '" + scratch.path + "/cycle.jx' '" + out + "' >/dev/null 2>'" +
+                            scratch.path + "/errors'";
     const int status = std::system(cmd.c_str());
     errors = read_file(scratch.path + "/errors");
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 124)
+      errors += "build_example did not end within " + std::to_string(kStepSeconds) + " s\n";
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   };
   std::string errors;
@@ -444,11 +458,12 @@ TEST(ExampleBuilder, RefusesACycleThroughAValuedLocalInBoundedTime) {
              "{ present C { emit B } else { pause } } } } || { if #W0 > 2 { { local G2L0 { emit W0(2) } } ||\n"
              "{ present C { emit D } else { pause } } } } } } >> pause } } || { present W0 emit Y(#W0) } }\nend\n");
   // Bounded in time and in what it writes: a compile that does not end prints without end.
-  const std::string cmd = "{ timeout 60 '" + std::string(ZARIM_BUILD_EXAMPLE) + "' --equations '" + scratch.path +
-                          "/cycle.jx' '" + scratch.path + "/out' 2>&1 >/dev/null; echo $? >'" + scratch.path +
-                          "/status'; } | head -c 1000000 >'" + scratch.path + "/errors'";
+  const std::string cmd = "{ timeout " + std::to_string(kStepSeconds) + " '" + std::string(ZARIM_BUILD_EXAMPLE) +
+                          "' --equations '" + scratch.path + "/cycle.jx' '" + scratch.path +
+                          "/out' 2>&1 >/dev/null; echo $? >'" + scratch.path + "/status'; } | head -c 1000000 >'" +
+                          scratch.path + "/errors'";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
-  EXPECT_EQ(read_file(scratch.path + "/status"), "1\n");
+  EXPECT_EQ(read_file(scratch.path + "/status"), "1\n") << "124: not ended within " << kStepSeconds << " s";
   const std::string errors = read_file(scratch.path + "/errors");
   EXPECT_NE(errors.find(scratch.path + "/cycle.jx:3: module M: local W0 is tested where an emission of it in the "
                                        "same instant depends on the test"),
@@ -523,15 +538,18 @@ TEST(ExampleBuilder, RefusesALoopAroundAnInstantBranchAtItsLine) {
 
 // Each mistake of a source, and each source of bytes the reader refuses, read and compiled by
 // build_example: status 1, one message on standard error that begins with the file, the line
-// where the reader met the name (for a refusal of the compiler, the line of its run; none
-// outside a run) and the module, and holds what is wrong and the name; the system's own text
-// is kept whole; nothing is printed, no folder is made.
+// where the reader met the name (for a refusal of the compiler, the line of its run or of what
+// it checks; none outside a run) and the module, and holds what is wrong, the name and what to
+// write instead; the system's own text is kept whole; nothing is printed, no folder is made, and
+// in a folder that holds an older .jxc of each module nothing is written. What the builder
+// accepts but says (status 0) is one line at its line, the files written.
 TEST(ExampleBuilder, RefusesEachMistakeWithOneMessageNamingWhereAndWhat) {
   struct Mistake {
     const char* file;
     const char* where;  // after the file: ":line: module M: " or ": module M: "
-    const char* what;   // what is wrong, the name in it; with system "", the rest of the message
+    const char* what;   // what is wrong, the name in it; with system "", how the message goes on
     const char* system; // the system's own text, in the message
+    int status = 1;
   };
   const char* inner = "module Inner:\nInput: A;\nOutput: B;\npresent A emit B\nend\n";
   const std::string outer = std::string(inner) + "module Outer:\nInput: X;\nOutput: Y;\n";
@@ -647,6 +665,13 @@ TEST(ExampleBuilder, RefusesEachMistakeWithOneMessageNamingWhereAndWhat) {
         "UndefinedTypeException: celsius"},
        "data:\nType: num;\nMethod:\nnum conv(celsius);\nend data\nmodule M:\nInput: W : num,\n  V : celsius;\n"
        "Output: O : num;\npresent V emit O(conv(#V))\nend\n"},
+      // Met once the value an emission reads is written, after the module before it.
+      {{"emitted_type", ":10: module Zecho: ", "type reel is not declared in the data part",
+        "UndefinedTypeException: reel"},
+       "data:\nType: real;\nend data\nmodule Lamp:\nInput: S;\nOutput: L;\nloop { present S emit L >> pause }\nend\n"
+       "module Zecho:\nInput: T : reel;\nOutput: L : real;\nloop { present T emit L(#T) >> pause }\nend\n"},
+      {{"input_output", ":3: module Echo: ", "signal T is declared twice", "AlreadyDefinedException: T: signal"},
+       "module Echo:\nInput: T;\nOutput: T, U;\nloop { present T emit U >> pause }\nend\n"},
       {{"no_end", ":6: module A: ", "`end` expected before `module`",
         "SYNTAX ERROR at line 6: last token read: \"module\""},
        "module A:\nInput: I;\nOutput: O;\npresent I emit O\n\nmodule B:\nOutput: P;\nemit P\nend\n"},
@@ -702,6 +727,72 @@ TEST(ExampleBuilder, RefusesEachMistakeWithOneMessageNamingWhereAndWhat) {
         "a string", ""},
        "data:\nType: text;\nConstant:\ntext greeting := \"hello\nwor" + std::string(1, '\0') +
            "ld\";\nend data\nmodule M:\nOutput: O;\nemit O\nend\n"},
+      // A text that a compiled module cannot hold, where it is declared, the byte escaped.
+      {{"string_byte", ":4: ", "byte 0xC3 in the value of constant name: a compiled module cannot hold it in a "
+        "constant's text; declare name without a value (`text name;`) and give it its value in the user-data header "
+        "(ERROR at line 4: a constant's text that a compiled module cannot hold: caf\\xC3\\xA9", ""},
+       "data:\nType: text;\nConstant:\ntext name := \"caf\xC3\xA9\";\nend data\nmodule M:\nOutput: O;\nemit O\nend\n"},
+      // The value of a pure signal, in a condition and in an emission.
+      {{"pure_if", ":8: module M: ", "A is a pure signal and has no value: `#A` reads the value of a valued signal; "
+        "declare A with a type (`A : num`), or test it with `present A` (ERROR at line 8: the value of a pure signal "
+        "read: #A", ""},
+       "data:\nType: num;\nConstant: num lim := 3;\nend data\nmodule M:\nInput: A;\nOutput: O;\nif #A > lim emit O\n"
+       "end\n"},
+      {{"pure_emit", ":7: module M: ", "B is a pure signal and has no value: `#B` reads the value", ""},
+       "data:\nType: num;\nend data\nmodule M:\nInput: A : num, B;\nOutput: O : num;\npresent A emit O(#B)\nend\n"},
+      // Loops whose body never ends at once: the branch that the inlined program ends at once.
+      {{"loop_run", ":4: module Top: ", "the body of this loop never ends in the instant it starts, but its end is "
+        "compiled as reading a branch of a parallel that can (`emit P` in module M), which the loop's restart turns "
+        "into a dependance cycle; write that branch before the others in sequence, as `emit F >> wait A` for `emit F "
+        "|| wait A` (ERROR in Module `Top': detecting variables", ""},
+       "module Top:\nInput: A;\nOutput: P;\nloop { run M }\nend\nmodule M:\nInput: A;\nOutput: P;\n{emit P || wait A}\n"
+       "end\n"},
+      {{"loop_mealy", ":4: module Top: ", "the body of this loop never ends in the instant it starts, but its end is "
+        "compiled as reading a branch of a parallel that can (a `present` without else), which the loop's restart "
+        "turns into a dependance cycle through A; make that branch wait", ""},
+       "module Top:\nInput: A, X;\nOutput: O;\nloop { {run Z || present A {pause}} }\nend\nmodule Z:\nInput: X;\n"
+       "Output: O;\nMealy Machine\nO = X;\nend\n"},
+      // The last token of a syntax error on one line, escaped.
+      {{"syntax_bytes", ":5: module M: ", "SYNTAX ERROR at line 5: last token read: \"\"na\\xC3\\xAFve\\nline\"\"", ""},
+       "module M:\nOutput: O;\nemit O ||\n\"na\xC3\xAFve\nline\"\nend\n"},
+      {{"mealy_branch", ":5: module M: ", "a Mealy machine is the whole body of a module or of a `local`, not a "
+        "statement among others: make it the body of a module of its own and run that module here (`emit A || run "
+        "M`) (SYNTAX ERROR at line 5: last token read: \"Mealy Machine\")", ""},
+       "module M:\nInput: X;\nOutput: A, O;\nemit A ||\nMealy Machine\nO = X;\nend\n"},
+      {{"local_twice", ":4: module M: ", "local Flag is declared twice in one `local`: declare it once (`local Flag`) "
+        "(ERROR at line 4: a local signal declared twice: Flag", ""},
+       "module M:\nInput: A;\nOutput: O;\nlocal Flag, Flag {\n  emit Flag >> present Flag emit O\n}\nend\n"},
+      {{"register", ":6: module M: ", "r is the current state of a register, which takes the value that rn had in the "
+        "instant before: define the next state instead (`rn = ...;`) (ERROR at line 6: an equation of a register's "
+        "current state: r", ""},
+       "module M:\nInput: X;\nOutput: O;\nMealy Machine\nRegister: r : 0 : rn;\nr = X;\nO = r;\nend\n"},
+      // The automaton's checks, at the line of the state or transition.
+      {{"final_moore", ":6: module M: ", "final state End emits Done, but the automaton ends as it enters a final "
+        "state, which emits nothing: emit Done on the transitions into End (`S / Done -> End;`) (ERROR: The FINAL "
+        "state: \"End\" must not have one (or several) Moore action!", ""},
+       "module M:\nInput: A;\nOutput: Done;\nautomaton\nstate: Work;\nstate: End final / Done ;\ntransition:\n"
+       "initial -> Work;\nWork [A] -> End;\nend\n"},
+      {{"trigger_end", ":14: module M: ", "a `normalterm->` transition is taken when the module of its state ends, and "
+        "has no trigger: leave Sa on K with a weak or strong transition (`Sa [K] weak-> Sb;`), or test K inside the "
+        "module that Sa runs (ERROR: TRIGGER in the Normal Terminaison transition from \"Sa\" is not supported!", ""},
+       "module Sub:\nInput: K;\nOutput: P;\nwait K >> emit P\nend\nmodule M:\nInput: K;\nOutput: P;\nautomaton\n"
+       "state: Sa run Sub;\nstate: Sb;\ntransition:\ninitial -> Sa;\nSa [K] normalterm-> Sb ;\nend\n"},
+      // Accepted, and said: a normal termination of a state that runs no module, a start
+      // transition without target, a source state never declared (a misspelt name) that no
+      // transition enters.
+      {{"end_without_module", ":9: module M: ", "state Work runs no module, so this `normalterm->` transition, taken "
+        "when the module of its state ends, is never taken: run a module in Work (`state: Work run M;`), or leave Work "
+        "with a weak or strong transition (`Work [A] -> Sb;`) (Warning: No found Run module about state Work: Normal "
+        "Terminaison has no effect ...)", "", 0},
+       "module M:\nInput: K;\nOutput: P;\nautomaton\nstate: Work / P;\nstate: Sb;\ntransition:\ninitial -> Work;\n"
+       "Work normalterm-> Sb ;\nend\n"},
+      {{"no_target", ":7: module M: ", "the start transition has no target state, so the automaton never starts: "
+        "name the state it starts in (`initial -> S;`) (PROBLEM DETECTED ABOUT FINAL STATE!!!)", "", 0},
+       "module M:\nInput: A;\nOutput: O;\nautomaton\nstate: S / O;\ntransition:\ninitial -> ;\nS [A] -> S;\nend\n"},
+      {{"misspelt_source", ":10: module M: ", "state Mvoe is never declared and no transition enters it: the automaton "
+        "never takes this transition", "", 0},
+       "module M:\nInput: Go, Stop;\nOutput: Moving;\nautomaton\nstate: Wait;\nstate: Move / Moving;\ntransition:\n"
+       "initial -> Wait;\nWait [Go] -> Move;\nMvoe [Stop] -> Wait ;\nend\n"},
   };
   ScratchDir scratch{"zarim_mistakes"};
   for (const auto& [m, source] : mistakes) {
@@ -712,12 +803,14 @@ TEST(ExampleBuilder, RefusesEachMistakeWithOneMessageNamingWhereAndWhat) {
                                     out + ".printed' 2>'" + out + ".errors'")
                                        .c_str());
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(WEXITSTATUS(status), m.status);
     const std::string errors = read_file(out + ".errors");
-    EXPECT_EQ(read_file(out + ".printed"), "");
-    EXPECT_FALSE(file_exists(out)) << "a folder made for a refused source";
+    EXPECT_EQ(read_file(out + ".printed").empty(), m.status != 0);
+    EXPECT_EQ(file_exists(out), m.status == 0) << "a folder made for a refused source";
     if (*m.system == 0) {
-      EXPECT_EQ(errors, file + m.where + m.what + "\n");
+      EXPECT_EQ(errors.rfind(file + m.where + m.what, 0), 0u) << errors;
+      EXPECT_EQ(errors.find(file, 1), std::string::npos) << "more than one message: " << errors;
+      EXPECT_EQ(errors.back(), '\n');
       continue;
     }
     EXPECT_EQ(errors.rfind(file + m.where, 0), 0) << errors;
@@ -730,6 +823,21 @@ TEST(ExampleBuilder, RefusesEachMistakeWithOneMessageNamingWhereAndWhat) {
       EXPECT_LT(errors.find(m.what), errors.find(" (")) << "the system's text after what is wrong: " << errors;
     }
     EXPECT_EQ(errors.back(), '\n');
+    // Again into a folder that holds an older .jxc of each module of the source.
+    ASSERT_EQ(mkdir(out.c_str(), 0755), 0);
+    std::set<std::string> old;
+    for (size_t at = source.find("module "); at != std::string::npos; at = source.find("module ", at + 1)) {
+      const std::string name = source.substr(at + 7, source.find_first_of(":\r\n", at) - at - 7);
+      if (!name.empty() && name.find('/') == std::string::npos) old.insert(name + ".jxc");
+    }
+    for (const std::string& f : old) write_file(out + "/" + f, "old");
+    EXPECT_EQ(std::system(("'" + std::string(ZARIM_BUILD_EXAMPLE) + "' '" + file + "' '" + out + "' >/dev/null 2>'" +
+                           out + ".errors'")
+                              .c_str()),
+              status);
+    EXPECT_EQ(read_file(out + ".errors"), errors);
+    EXPECT_EQ(entries(out), old);
+    for (const std::string& f : old) EXPECT_EQ(read_file(out + "/" + f), "old") << f;
   }
   // A folder given as the source.
   const int status = std::system(("'" + std::string(ZARIM_BUILD_EXAMPLE) + "' '" + scratch.path + "' '" +

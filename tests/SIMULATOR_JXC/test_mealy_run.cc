@@ -12,11 +12,14 @@
 
 namespace {
 
-// build_example on source (written to dir/program.jx) into dir, bounded in time; its status.
+// build_example on source (written to dir/program.jx) into dir, bounded in time (124, said in
+// dir/built); its status.
 int build_example(const std::string& source, const std::string& dir) {
   write_file(dir + "/program.jx", source);
-  std::string cmd = std::string("timeout 60 '") + ZARIM_BUILD_EXAMPLE + "' '" + dir + "/program.jx' '" + dir +
-                    "' >'" + dir + "/built' 2>&1";
+  std::string cmd = "timeout " + std::to_string(kStepSeconds) + " '" + ZARIM_BUILD_EXAMPLE + "' '" + dir +
+                    "/program.jx' '" + dir + "' >'" + dir + "/built' 2>&1 || { s=$?; [ $s != 124 ] || echo "
+                    "'build_example did not end within " + std::to_string(kStepSeconds) + " s' >>'" + dir +
+                    "/built'; exit $s; }";
   int status = std::system(cmd.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
 }

@@ -267,14 +267,14 @@ TEST(MultiModule, ValuedLocalReachesEveryRunThatReadsIt) {
       {"EmitBefore", emitted}};
   for (const auto& [name, expected] : cases) {
     GeneratedServer server(dir, "SendFirst", name + ".log");
-    ASSERT_NE(server.client, nullptr) << read_file(server.log);
+    ASSERT_NE(server.client, nullptr) << server.failed << read_file(server.log);
     EXPECT_EQ(jxc_trace(dir + "/" + name + ".jxc", inputs, nullptr, server.client), expected) << name;
     EXPECT_EQ(server.close(), "0\n") << read_file(server.log);
   }
   // A module's own valued local, the module run in both branches of a present: the run in
   // the second branch was refused ("no current occurrence" of its instance's local).
   GeneratedServer server(dir, "SendFirst", "Pick.log");
-  ASSERT_NE(server.client, nullptr) << read_file(server.log);
+  ASSERT_NE(server.client, nullptr) << server.failed << read_file(server.log);
   EXPECT_EQ(jxc_trace(dir + "/Pick.jxc", {"In=T:4", "In=T:12 Sel=T", "Sel=T", ""}, nullptr, server.client),
             (Trace{"Out=T:50", "Out=T:130", "Out=B", "Out=B"}));
   EXPECT_EQ(server.close(), "0\n") << read_file(server.log);

@@ -67,7 +67,7 @@ TEST_F(PluginFolder, FoundLoadedAndComputingOnTheWorker) {
   worker.pautom = module_and_context(worker.context);
   Signal* o = worker.pautom->getOutputSignal("O");
   worker.start();
-  ASSERT_TRUE(worker.wait(30000));
+  ASSERT_TRUE(worker.wait(kStepSeconds * 1000)) << "the worker did not end within " << kStepSeconds << " s";
   EXPECT_TRUE(worker.computed) << worker.report;
   EXPECT_EQ(worker.value, 1000);  // 1000 + 0, off the application's thread
   ASSERT_NE(worker.pluginManager->plugin, nullptr);
@@ -80,7 +80,7 @@ TEST_F(PluginFolder, MissingPluginReported) {
   CalculValue worker;
   testing::internal::CaptureStderr();
   worker.start();
-  ASSERT_TRUE(worker.wait(30000));
+  ASSERT_TRUE(worker.wait(kStepSeconds * 1000)) << "the worker did not end within " << kStepSeconds << " s";
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_FALSE(worker.computed);
   EXPECT_EQ(worker.report, "no plugin");

@@ -154,6 +154,7 @@ TEST_P(RegressTrace, ReactsAsWorkedByHand) {
   const TraceFile t = parse(read_file(base + ".trace"));
   ASSERT_FALSE(t.module.empty() || t.rows.empty()) << base << ".trace: no module or no reaction";
   ScratchDir scratch{"zarim_regress"};
+  Descendants descendants;  // the server's stand-in simulator, gone before dir
   const std::string& dir = scratch.path;
   std::vector<std::string> diffs;
   Built b = build_example(read_file(base + ".jx"), dir);
@@ -168,10 +169,10 @@ TEST_P(RegressTrace, ReactsAsWorkedByHand) {
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     ASSERT_EQ(compile_generated_server(dir, t.module), 0);
     GeneratedServer server(dir, t.module, "server.log");
-    ASSERT_NE(server.client, nullptr) << read_file(server.log);
+    ASSERT_NE(server.client, nullptr) << server.failed << read_file(server.log);
     diffs = drive(dir + "/" + t.module + ".jxc", t, server.client);
     const std::string status = server.close();
-    if (status != "0\n") diffs.push_back("value server ended with status " + status + read_file(server.log));
+    if (status != "0\n") diffs.push_back("value server's status: " + status + read_file(server.log));
   }
   std::string said;
   for (const std::string& d : diffs) said += "\n  " + d;

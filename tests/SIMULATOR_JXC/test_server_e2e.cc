@@ -85,8 +85,8 @@ bool start_valued_server(const std::string& dir, const std::string& zars_script,
   if (mkdir((dir + "/bin").c_str(), 0755) != 0) return false;
   write_file(dir + "/bin/zars", "#!/bin/sh\n" + zars_script);
   if (chmod((dir + "/bin/zars").c_str(), 0755) != 0) return false;
-  std::string cmd = "cd '" + dir + "' && (" + env + " PATH=\"$PWD/bin:$PATH\" timeout 60 ./zars_Valued 2>server.log;" +
-                    " echo $? > status) &";
+  std::string cmd = "cd '" + dir + "' && (" + env + " PATH=\"$PWD/bin:$PATH\" timeout " + std::to_string(kStepSeconds) +
+                    " ./zars_Valued 2>server.log; echo $? > status) &";
   return std::system(cmd.c_str()) == 0;
 }
 
@@ -154,18 +154,17 @@ TEST(ValuedFlow, ServerStartsTheRealSimulator) {
   // Records its process id, then becomes the real simulator.
   ASSERT_TRUE(start_valued_server(dir, "echo $$ > zars.pid\nexec '" + simulator + "' \"$@\" 2>zars.log\n",
                                   "QT_QPA_PLATFORM=offscreen"));
-  bool accepted = false;
-  for (int i = 0; i < 1000 && !accepted; ++i) {
-    accepted = read_file(dir + "/server.log").find("SOCKET accepted ...\n") != std::string::npos &&
-               read_file(dir + "/zars.log").find("adresse socket: ") != std::string::npos;
-    if (!accepted) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  EXPECT_TRUE(accepted) << read_file(dir + "/server.log") << read_file(dir + "/zars.log");
+  const bool accepted = wait_until([&] {
+    return read_file(dir + "/server.log").find("SOCKET accepted ...\n") != std::string::npos &&
+           read_file(dir + "/zars.log").find("adresse socket: ") != std::string::npos;
+  });
+  EXPECT_TRUE(accepted) << "the simulator not connected within " << kStepSeconds << " s\n"
+                        << read_file(dir + "/server.log") << read_file(dir + "/zars.log");
   long pid = std::atol(read_file(dir + "/zars.pid").c_str());
   ASSERT_GT(pid, 0);
   kill(static_cast<pid_t>(pid), SIGTERM);
-  for (int i = 0; i < 1000 && read_file(dir + "/status").empty(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(wait_until([&] { return !read_file(dir + "/status").empty(); }))
+      << "the server not ended within " << kStepSeconds << " s";
   EXPECT_EQ(read_file(dir + "/status"), "0\n");
   std::string zars_log = read_file(dir + "/zars.log");
   EXPECT_EQ(zars_log.find("error"), std::string::npos) << zars_log;

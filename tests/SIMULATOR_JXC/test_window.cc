@@ -301,7 +301,7 @@ TEST_F(WindowTest, ValuedSignalsShowTheValueServersReplies) {
   EXPECT_EQ(localColour("V"), yellow);
   EXPECT_EQ(values(), "4 6 --");
   ASSERT_EQ(window->shownMessages.size(), 1);
-  EXPECT_EQ(window->shownMessages[0], "***error: FenPrincipale:Simuler: the condition #A > 10 has no value");
+  EXPECT_EQ(window->shownMessages[0], "***warning: FenPrincipale:Simuler: the condition #A > 10 has no value");
   std::vector<std::string> expected{"BOP,41,int, > ,10,int", "MC,twice,41", "BOP,41,int, + ,1,int",
                                     "BOP,3,int, > ,10,int",  "MC,twice,3",  "BOP,3,int, + ,1,int"};
   EXPECT_EQ(vs.requests(), expected);
@@ -459,7 +459,8 @@ TEST(WindowOnXChild, PanelsShareAResizedWindow) {
   const char* argv[] = {"zars", module};
   FenPrincipale* window = openMainWindow(parseCommandLine(2, argv));
   ASSERT_NE(window->pautom, nullptr);
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window, kStepSeconds * 1000))
+      << "the window not shown within " << kStepSeconds << " s";
   QApplication::processEvents();
   EXPECT_FALSE(window->dock0->isVisible());
   EXPECT_EQ(window->size(), QSize(945, 680));
@@ -478,7 +479,8 @@ TEST(WindowOnXChild, PanelsShareAResizedWindow) {
   expectFirstNameWhole(views[3], "outputs");
 
   window->resize(1600, 1000);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return window->size() == QSize(1600, 1000); }));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window->size() == QSize(1600, 1000); }, kStepSeconds * 1000))
+      << "the window not resized within " << kStepSeconds << " s";
   QApplication::processEvents();
   int span = 0;
   for (std::size_t i = 0; i < docks.size(); ++i) {

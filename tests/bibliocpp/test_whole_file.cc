@@ -69,11 +69,10 @@ TEST(WholeFile, SigintInAnotherThreadThanTheWriterLeavesNoTemporary) {
     usleep(1000 * (round % 5));
     kill(pid, SIGINT);
     int status = 0;
-    for (int k = 0; k < 1000 && waitpid(pid, &status, WNOHANG) == 0; ++k) usleep(10000);
-    if (kill(pid, 0) == 0) {  // still writing after ten seconds
+    if (!wait_until([&] { return waitpid(pid, &status, WNOHANG) != 0; })) {
       kill(pid, SIGKILL);
       waitpid(pid, &status, 0);
-      FAIL() << "SIGINT did not end the writer";
+      FAIL() << "SIGINT did not end the writer within " << kStepSeconds << " s";
     }
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
     EXPECT_EQ(temporaries_in(folder), 0);

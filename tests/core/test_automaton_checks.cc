@@ -127,15 +127,14 @@ TEST_F(AutomatonChecks, DisjointGuardsOtherKindsAndFalseGuardsPass) {
 }
 
 TEST_F(AutomatonChecks, EndPointCodesAndTheTerminatedCode) {
-  // k = 3 for three states: a missing target is the terminated code 7, with a warning
-  // unless the transition carries the final flag; a missing source is code 0.
+  // k = 3 for three states: a missing target is the terminated code 7, with a warning unless
+  // the transition is final; a missing source is code 0, with a warning.
   State* s = state("S");
   s->code = 2;
   arc(nullptr, s, i)->initial = true;
   arc(s, nullptr, i)->final = true;
-  arc(s, nullptr, j);
   arc(nullptr, s, j);
-  int codes[4][2];
+  int codes[3][2];
   int n = 0;
   for (auto it = a->transition_list->begin(); it != a->transition_list->end(); ++it, ++n)
     ident_states_transitions(it, 3, &codes[n][0], &codes[n][1]);
@@ -143,10 +142,12 @@ TEST_F(AutomatonChecks, EndPointCodesAndTheTerminatedCode) {
   EXPECT_EQ(codes[0][1], 2);
   EXPECT_EQ(codes[1][0], 2);
   EXPECT_EQ(codes[1][1], 7);
-  EXPECT_EQ(codes[2][1], 7);
-  EXPECT_EQ(codes[3][0], 0);
-  EXPECT_EQ(boxes.texts,
-            (std::vector<std::string>{"PROBLEM DETECTED ABOUT FINAL STATE!!!", "PROBLEM DETECTED ABOUT FIRST STATE!!!"}));
+  EXPECT_EQ(codes[2][0], 0);
+  EXPECT_EQ(boxes.texts, (std::vector<std::string>{"PROBLEM DETECTED ABOUT FIRST STATE!!!"}));
+  arc(s, nullptr, j);
+  ident_states_transitions(std::prev(a->transition_list->end()), 3, &codes[0][0], &codes[0][1]);
+  EXPECT_EQ(codes[0][1], 7);
+  EXPECT_EQ(boxes.texts.back(), "PROBLEM DETECTED ABOUT FINAL STATE!!!");
 }
 
 }  // namespace

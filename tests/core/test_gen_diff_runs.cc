@@ -16,6 +16,7 @@
 #include "compilation.h"
 #include "gen_circuits.h"
 #include "gen_targets.h"
+#include "jxc_flow.h"
 #include "random_runs.h"
 #include "source_harness.h"
 #include "test_scope.h"
@@ -218,6 +219,14 @@ class GenDiffRuns : public ::testing::TestWithParam<int> {
     ++tally.built;
     SourceHarness src(p.source);
     build_every_module();
+    {
+      ScratchDir dir{"gen_diff_runs"};
+      const std::string saved = Module::OutputDir;
+      Module::OutputDir = dir.path;
+      for (const auto& entry : *Compilation::ModTable->table) entry.second->save();
+      Module::OutputDir = saved;
+      EXPECT_EQ(not_loading_back(dir.path), "") << "seed " << seed << ": built, but does not load back\n" << p.source;
+    }
     check_targets(p.source, src.module(p.modules[0]), seed, tally);
   }
 

@@ -124,8 +124,8 @@ TEST_F(JxParseTest, SyntaxErrorsReportTheirLineAndLastToken) {
       {"", 0, "empty source"},
       {"\n;; a comment alone\n", 0, "empty source"},
       {"module M:\nInput: A;\nOutput: B;\nInput: C;\nend\n", 4, "Input:"},
-      // A string's and a comment's newlines count.
-      {";; one\ndata: Type: \"a\nb\"; end data", 3, "\"a\nb\""},
+      // A string's and a comment's newlines count; the token is shown on one line.
+      {";; one\ndata: Type: \"a\nb\"; end data", 3, "\"a\\nb\""},
       // A byte above 127 after a complete module, and an integer wider than 32 bits.
       {"module M: end\n\xE9 module N: end", 0,
        "byte 0xE9 at line 2: a letter outside ASCII? Names and keywords are ASCII; other letters go in comments and "

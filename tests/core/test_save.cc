@@ -108,8 +108,8 @@ class SaveTest : public ::testing::Test {
   }
 
   // Module with data: valued input X, pure input C, valued output Y (two occurrences,
-  // bound under clock C), data signal D (bound), types, a method and four constants,
-  // two of them valued by expressions.
+  // bound under clock C), data signal D (bound, where its source writes it), types, a method
+  // and four constants, two of them valued by expressions.
   void buildDtop(Module& m) {
     Compilation::GDataTypeTable = new DataTypeTable();
     Compilation::GDataTypeTable->addType("bool");
@@ -155,6 +155,8 @@ class SaveTest : public ::testing::Test {
     DataExpr* ey = new DataBinaryOp(DataExpr::Plus, new DataMethodCall(0, call_args), new DataConstant(1));
     m.addSignalBinding(ed, d);
     m.addSignalBinding(ey, y, c);
+    // D's condition as a run's module writes it: a comment that the reader takes back.
+    m.getBinding("D")->setOrigin(DataOrigin{"Src", 7, data_source_text(ed)});
   }
 
   static std::string text(Module& m, int forget = 0) { return jxc_text(m, forget); }

@@ -80,7 +80,7 @@ int serve(const std::string& dir, const std::string& name, const std::string& ex
   }
   write_file(dir + "/requests", requests);
   std::string cmd = "cd '" + dir + "' && PATH='" + standin_bin_dir() + "':$PATH ZARS_REQUESTS=requests" +
-                    " ZARS_REPLIES=replies ZARS_ARGV=argv ZARS_PROBE=probe timeout 60 ./zars_" + name + " 2>server.log";
+                    " ZARS_REPLIES=replies ZARS_ARGV=argv ZARS_PROBE=probe timeout " + std::to_string(kStepSeconds) + " ./zars_" + name + " 2>server.log";
   int status = std::system(cmd.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

@@ -22,6 +22,7 @@ class MisbehavingServer : public ::testing::Test {
  protected:
   void SetUp() override {
     saved_timeout = Compilation::SocketReplyTimeout;
+    saved_quiet = Compilation::SocketQuietTime;
     Compilation::SocketReplyTimeout = 300;
     ASSERT_TRUE(link.ok());
   }
@@ -30,6 +31,7 @@ class MisbehavingServer : public ::testing::Test {
     link.client = nullptr;
     if (server.joinable()) server.join();
     Compilation::SocketReplyTimeout = saved_timeout;
+    Compilation::SocketQuietTime = saved_quiet;
   }
   void serve(std::function<void(socket_type*)> behave, int later) {
     server = std::thread([this, behave, later] {
@@ -70,7 +72,7 @@ class MisbehavingServer : public ::testing::Test {
 
   LoopbackPair link;
   std::thread server;
-  int saved_timeout = 0;
+  int saved_timeout = 0, saved_quiet = 0;
 };
 
 // Nothing is sent after the time-out until Socket_retry, nor behind the missing reply.
@@ -113,8 +115,10 @@ TEST_F(MisbehavingServer, TenKilobyteReplyIsTooLongAndLeavesNoStaleFragment) {
   EXPECT_EQ(call("MC,now,").first, "ok2");
 }
 
-// A server that sends no NUL: a reply ends when nothing more comes for the quiet time.
+// A server that sends no NUL: a reply ends when nothing more comes for the quiet time, here
+// far above the pause between its pieces.
 TEST_F(MisbehavingServer, UnframedSplitReplyIsReadWhole) {
+  Compilation::SocketQuietTime = 500;
   serve([](socket_type* s) {
     send_text(s, "12");
     pause_ms(10);
@@ -128,18 +132,18 @@ TEST_F(MisbehavingServer, UnframedSplitReplyIsReadWhole) {
 }
 
 // A server that ends each reply with a NUL byte answers "r<n>" to the n-th request in two
-// pieces, 100 ms apart from the second reply on (more than the quiet time); the third
-// reply comes after the time-out, the fifth is 1500 bytes long. The client asks without
-// pausing: every later value pairs with its own request.
+// pieces, 100 ms apart from the second reply on (more than the quiet time, a tenth of the
+// time-out); the third reply comes after the time-out, the fifth is 1500 bytes long. The client
+// asks without pausing: every later value pairs with its own request.
 TEST_F(MisbehavingServer, FramedRepliesSplitLateOrTooLongKeepThePairing) {
-  Compilation::SocketReplyTimeout = 500;
+  Compilation::SocketReplyTimeout = 1000;
   server = std::thread([this] {
     char buf[1024];
     for (int n = 1; n <= 7; ++n) {
       if (SOCK_read(link.server, buf, 1023) <= 0) return;
       std::string reply = n == 5 ? std::string(1500, 'x') : "r" + std::to_string(n);
       reply += '\0';
-      if (n == 3) pause_ms(700);
+      if (n == 3) pause_ms(1300);
       send_text(link.server, reply.substr(0, reply.size() / 2));
       if (n > 1 && n != 3) pause_ms(100);
       send_text(link.server, reply.substr(reply.size() / 2));
@@ -150,17 +154,18 @@ TEST_F(MisbehavingServer, FramedRepliesSplitLateOrTooLongKeepThePairing) {
   call_in_turn(7, replies, messages);
   EXPECT_EQ(replies, (std::vector<std::string>{"r1", "r2", "--", "r4", "--", "r6", "r7"}));
   EXPECT_EQ(messages,
-            "Socket_call: no reply within 500 ms to: MC,n,3\n"
+            "Socket_call: no reply within 1000 ms to: MC,n,3\n"
             "Socket_call: 3 bytes of an earlier reply dropped\n"
             "Socket_call: reply too long (1500 bytes) to: MC,n,5\n");
 }
 
 // A server that announces NUL-ended replies (a NUL byte first, as the generated server does
 // when it accepts) sends each reply "reply<n>" in two pieces, 100 ms apart (more than the
-// quiet time), the second one's rest after the time-out: no reply is ended by a pause, the
-// one cut by the time-out gives "--" and its rest is dropped, and the pairing holds.
+// quiet time, a tenth of the time-out), the second one's rest after the time-out: no reply is
+// ended by a pause, the one cut by the time-out gives "--" and its rest is dropped, and the
+// pairing holds.
 TEST_F(MisbehavingServer, AnnouncedRepliesEndOnlyAtTheirNul) {
-  Compilation::SocketReplyTimeout = 500;
+  Compilation::SocketReplyTimeout = 1000;
   server = std::thread([this] {
     char buf[1024];
     send_text(link.server, std::string(1, '\0'));
@@ -168,7 +173,7 @@ TEST_F(MisbehavingServer, AnnouncedRepliesEndOnlyAtTheirNul) {
       if (SOCK_read(link.server, buf, 1023) <= 0) return;
       std::string reply = "reply" + std::to_string(n) + '\0';
       send_text(link.server, reply.substr(0, 3));
-      pause_ms(n == 2 ? 700 : 100);
+      pause_ms(n == 2 ? 1300 : 100);
       send_text(link.server, reply.substr(3));
     }
   });
@@ -177,7 +182,7 @@ TEST_F(MisbehavingServer, AnnouncedRepliesEndOnlyAtTheirNul) {
   call_in_turn(3, replies, messages);
   EXPECT_EQ(replies, (std::vector<std::string>{"reply1", "--", "reply3"}));
   EXPECT_EQ(messages,
-            "Socket_call: no reply within 500 ms to: MC,n,2\n"
+            "Socket_call: no reply within 1000 ms to: MC,n,2\n"
             "Socket_call: 4 bytes of an earlier reply dropped\n");
   EXPECT_NE(link.client->framed, 0);
 }

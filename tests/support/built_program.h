@@ -17,6 +17,7 @@
 #include "jxc_flow.h"
 #include "module_and_files.h"
 #include "sock.h"
+#include "test_scope.h"
 #include "value_server.h"
 
 struct Built {
@@ -24,13 +25,20 @@ struct Built {
   std::string output;  // standard output and error
 };
 
-// build_example on source (written to dir/program.jx) into dir, ended after 120 s (status 124).
+// build_example on source (written to dir/program.jx) into dir, ended after kStepSeconds
+// (status 124, said in the output). Every module of a program it builds loads back: one that
+// does not is a failure.
 inline Built build_example(const std::string& source, const std::string& dir) {
   write_file(dir + "/program.jx", source);
-  std::string cmd = std::string("timeout 120 '") + ZARIM_BUILD_EXAMPLE + "' '" + dir + "/program.jx' '" + dir +
-                    "' >'" + dir + "/built' 2>&1";
+  std::string cmd = "timeout " + std::to_string(kStepSeconds) + " '" + ZARIM_BUILD_EXAMPLE + "' '" + dir +
+                    "/program.jx' '" + dir + "' >'" + dir + "/built' 2>&1";
   int status = std::system(cmd.c_str());
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : 128, read_file(dir + "/built")};
+  Built b{WIFEXITED(status) ? WEXITSTATUS(status) : 128, read_file(dir + "/built")};
+  if (b.status == 124) b.output += "build_example did not end within " + std::to_string(kStepSeconds) + " s\n";
+  if (b.status == 0) {
+    EXPECT_EQ(not_loading_back(dir), "") << "built, but does not load back:\n" << source;
+  }
+  return b;
 }
 
 // A stand-in simulator that only records its arguments (dir/argv), in dir/bin.
@@ -52,27 +60,32 @@ inline int compile_generated_server(const std::string& dir, const std::string& n
 }
 
 // The generated value server dir/zars_<name>, started in dir with the stand-in simulator of
-// dir/bin, and the engine's connexion to it (null when the server gave no port within 5 s).
+// dir/bin, and the engine's connexion to it (null when the server gave no port within
+// kStepSeconds, said in its log). The test holds a Descendants scope: the stand-in outlives the
+// server.
 struct GeneratedServer {
   GeneratedServer(const std::string& dir, const std::string& name, const std::string& log) : log(dir + "/" + log) {
-    std::string cmd = "cd '" + dir + "' && (PATH=\"$PWD/bin:$PATH\" timeout 60 ./zars_" + name + " 2>'" + log +
-                      "'; echo $? > '" + log + ".status') &";
+    std::string cmd = "cd '" + dir + "' && (PATH=\"$PWD/bin:$PATH\" timeout " + std::to_string(kStepSeconds) +
+                      " ./zars_" + name + " 2>'" + log + "'; echo $? > '" + log + ".status') &";
     if (std::system(cmd.c_str()) != 0) return;
     const std::string key = "allocated port number is ";
-    for (int i = 0; i < 500 && client == nullptr; ++i) {
-      std::string text = read_file(this->log);
-      if (text.rfind(key, 0) == 0 && text.find('\n') != std::string::npos)
-        client = SOCK_make_client("127.0.0.1", std::atoi(text.c_str() + key.size()));
-      else
-        usleep(10000);
-    }
+    std::string text;
+    if (wait_until([&] {
+          text = read_file(this->log);
+          return text.rfind(key, 0) == 0 && text.find('\n') != std::string::npos;
+        }))
+      client = SOCK_make_client("127.0.0.1", std::atoi(text.c_str() + key.size()));
+    else
+      failed = "no port within " + std::to_string(kStepSeconds) + " s; ";
   }
-  // Closes the connexion; the server's exit status as it wrote it ("" when it has not ended).
+  // Closes the connexion; the server's exit status as it wrote it, or that it has not ended
+  // within kStepSeconds.
   std::string close() {
     SOCK_shutdown(client, 1);
     client = nullptr;
     std::string status;
-    for (int i = 0; i < 500 && (status = read_file(log + ".status")).empty(); ++i) usleep(10000);
+    if (!wait_until([&] { return !(status = read_file(log + ".status")).empty(); }))
+      return "none: not ended within " + std::to_string(kStepSeconds) + " s\n";
     return status;
   }
   ~GeneratedServer() {
@@ -80,6 +93,7 @@ struct GeneratedServer {
   }
 
   std::string log;
+  std::string failed;  // why client is null, when the server gave no port
   socket_type* client = nullptr;
 };
 

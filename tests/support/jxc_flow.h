@@ -4,9 +4,14 @@
 #ifndef JXC_FLOW_H
 #define JXC_FLOW_H
 
+#include <dirent.h>
+
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "data_tables_scope.h"
+#include "g_exit.h"
 #include "load_jxc.h"
 #include "module.h"
 #include "reaction_harness.h"
@@ -47,6 +52,35 @@ inline FlowTraces run_both_paths(const std::string& source, const std::string& m
   jxc_release(read.module);
   DataTablesScope::free_read_tables();
   return out;
+}
+
+// The .jxc files in dir that the compiled-module reader refuses, one line each with its
+// reason; "" when every one loads back, as the simulator loads it.
+inline std::string not_loading_back(const std::string& dir) {
+  std::string refused;
+  DIR* d = opendir(dir.c_str());
+  if (d == nullptr) return dir + ": cannot be read\n";
+  while (const dirent* e = readdir(d)) {
+    const std::string name = e->d_name;
+    if (name.size() < 5 || name.compare(name.size() - 4, 4, ".jxc") != 0) continue;
+    std::ifstream in(dir + "/" + name);
+    std::ostringstream log;
+    DataTablesScope tables;
+    jxc_load_request request;
+    request.explain = 0;
+    jxc_load_result read;
+    try {
+      g_exit_throwing_scope throwing;
+      read = jxc_read(in, log, request);
+    } catch (const g_exit_error& end) {
+      read.error = end.what();
+    }
+    if (!read.ok()) refused += name + ": " + read.error + "\n";
+    jxc_release(read.module);
+    DataTablesScope::free_read_tables();
+  }
+  closedir(d);
+  return refused;
 }
 
 #endif

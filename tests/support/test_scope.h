@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <list>
 #include <string>
@@ -23,6 +24,21 @@
 #include <vector>
 
 #include "g_messages.h"
+
+// The longest a test waits for a step of another process or thread (a build, a server's start
+// or end): a guard against a step that never ends, far above what the sanitizer build takes at
+// idle, so that a busy machine does not fail the test. Speed is the benchmarks' to measure.
+constexpr int kStepSeconds = 120;
+
+// Checks done every 10 ms until it holds or seconds have passed: whether it held.
+inline bool wait_until(const std::function<bool()>& done, int seconds = kStepSeconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  for (;;) {
+    if (done()) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
 
 // A fresh directory under /tmp, removed with everything in it.
 struct ScratchDir {

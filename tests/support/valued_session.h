@@ -3,10 +3,8 @@
 #ifndef VALUED_SESSION_H
 #define VALUED_SESSION_H
 
-#include <chrono>
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -16,19 +14,21 @@
 #include "module_and_files.h"
 #include "module_signal.h"
 #include "sock.h"
+#include "test_scope.h"
 
 struct ValuedSession {
-  // Waits up to 5 s for the server's port, connects to it and loads the module; error
-  // says what failed ("" when all went well).
+  // Waits up to kStepSeconds for the server's port, connects to it and loads the module;
+  // error says what failed ("" when all went well).
   explicit ValuedSession(const std::string& dir) {
     const std::string key = "allocated port number is ";
-    for (int i = 0; i < 500 && port.empty(); ++i) {
-      std::string log = read_file(dir + "/server.log");
-      if (log.rfind(key, 0) == 0) port = log.substr(key.size(), log.find('\n') - key.size());
-      else std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    wait_until([&] {
+      const std::string log = read_file(dir + "/server.log");
+      if (log.rfind(key, 0) == 0 && log.find('\n') != std::string::npos)
+        port = log.substr(key.size(), log.find('\n') - key.size());
+      return !port.empty();
+    });
     if (port.empty()) {
-      error = "no port in the server's log";
+      error = "no port in the server's log within " + std::to_string(kStepSeconds) + " s";
       return;
     }
     client = SOCK_make_client("127.0.0.1", std::atoi(port.c_str()));
@@ -60,22 +60,23 @@ struct ValuedSession {
   ValuedSession(const ValuedSession&) = delete;
   ValuedSession& operator=(const ValuedSession&) = delete;
 
-  // Closes the connexion and waits up to 5 s for the server to end: its exit status as
-  // written to dir/status ("" when it has not ended).
+  // Closes the connexion and waits up to kStepSeconds for the server to end: its exit status
+  // as written to dir/status, or that it has not ended.
   std::string close(const std::string& dir) {
     SOCK_shutdown(client, 1);
-    for (int i = 0; i < 500 && read_file(dir + "/status").empty(); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!wait_until([&] { return !read_file(dir + "/status").empty(); }))
+      return "none: not ended within " + std::to_string(kStepSeconds) + " s\n";
     return read_file(dir + "/status");
   }
   // What the stand-in simulator recorded in dir/argv: the server starts it in the
   // background, so the line may come after the server has ended.
   static std::string recorded_arguments(const std::string& dir) {
-    std::string line = read_file(dir + "/argv");
-    for (int i = 0; i < 500 && (line.empty() || line.back() != '\n'); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      line = read_file(dir + "/argv");
-    }
+    std::string line;
+    if (!wait_until([&] {
+          line = read_file(dir + "/argv");
+          return !line.empty() && line.back() == '\n';
+        }))
+      line += "(no whole line within " + std::to_string(kStepSeconds) + " s)";
     return line;
   }
   // The arguments the server gives the simulator: module, loopback address, port.
