@@ -7,6 +7,7 @@
 #include <iostream>
 #include <list>
 #include <map>
+#include <memory>
 #include <set>
 #include <utility>
 #include <vector>
@@ -395,6 +396,8 @@ bool Simulation::tested(const Step& st) const {
 
 std::string Simulation::request(DataExpr* e, DataSimulMap& constants, DataSimulValueMap& values,
                                 ReactionReport& report) {
+  std::set<const DataExpr*> seen;
+  prepare(e, constants, values, report, seen);
   // Within one evaluation a shared node is asked for once; a tree goes straight through.
   std::map<const DataExpr*, int> parents;
   countParents(e, parents);
@@ -421,10 +424,86 @@ std::string Simulation::request(DataExpr* e, DataSimulMap& constants, DataSimulV
   return r;
 }
 
+const std::vector<Signal*>& Simulation::readsOf(DataExpr* e) {
+  auto found = reads_.find(e);
+  if (found != reads_.end()) return found->second;
+  std::unique_ptr<std::set<Signal*>> read(e->computeDependencySet());
+  std::vector<Signal*>& out = reads_[e];
+  if (read != nullptr) out.assign(read->begin(), read->end());
+  return out;
+}
+
+void Simulation::prepare(DataExpr* e, DataSimulMap& constants, DataSimulValueMap& values, ReactionReport& report,
+                         std::set<const DataExpr*>& seen) {
+  if (!seen.insert(e).second) return;
+  Module* m = module_;
+  Bddexpressionwood* w = woodOf(m);
+  for (Signal* y : readsOf(e)) {
+    const long sid = y->getBddStatusId(m, w), vid = y->getBddValueId(m, w);
+    ensure(sid, constants, values, report);
+    ensure(vid, constants, values, report);
+    if (!isPresent(context_, sid, vid)) continue;
+    auto clocked = clocked_.find(y->getInternalName());
+    if (clocked == clocked_.end()) continue;
+    for (DataBinding* c : clocked->second) {
+      auto known = values.find(sid);
+      if (known != values.end() && known->second != "--") break;  // given by an emission already
+      DataBinding* b = m->getBinding(c->getSignal()->getName(m, w));
+      if (b == nullptr) continue;
+      Signal* s = b->getSignal();
+      const long bs = s->getInitialBddStatusId(m, w), bv = s->getInitialBddValueId(m, w);
+      ensure(bs, constants, values, report);
+      ensure(bv, constants, values, report);
+      if (isPresent(context_, bs, bv)) {
+        prepare(b->getValue(), constants, values, report, seen);
+        break;
+      }
+    }
+  }
+}
+
+long Simulation::stepOf(long id) const {
+  return id >= 0 && static_cast<std::size_t>(id) < step_of_.size() ? step_of_[static_cast<std::size_t>(id)] : -1;
+}
+
+bool Simulation::computed(long id) const {
+  const long i = stepOf(id);
+  return i < 0 || done_[static_cast<std::size_t>(i)] == 2;
+}
+
+void Simulation::ensure(long id, DataSimulMap& constants, DataSimulValueMap& values, ReactionReport& report) {
+  const long first = stepOf(id);
+  if (first < 0 || done_[static_cast<std::size_t>(first)] != 0) return;
+  // Depth first over the equations' variables, each step evaluated after those it reads.
+  std::vector<std::pair<std::size_t, bool>> stack{{static_cast<std::size_t>(first), false}};
+  while (!stack.empty()) {
+    const std::size_t i = stack.back().first;
+    if (stack.back().second) {
+      stack.pop_back();
+      evaluate(i, constants, values, report);
+      done_[i] = 2;
+      continue;
+    }
+    if (done_[i] != 0) {
+      stack.pop_back();
+      continue;
+    }
+    stack.back().second = true;
+    done_[i] = 1;
+    if (steps_[i].abstract) continue;  // its request prepares what it reads
+    for (long d : steps_[i].e->set_of_var_dependances()) {
+      const long j = stepOf(d);
+      if (j >= 0 && done_[static_cast<std::size_t>(j)] == 0) stack.push_back({static_cast<std::size_t>(j), false});
+    }
+  }
+}
+
 void Simulation::plan() {
   steps_.clear();
   value_keys_.clear();
   input_rails_.clear();
+  step_of_.clear();
+  reads_.clear();
   values_.clear();
   Module* m = module_;
   if (m == nullptr) return;
@@ -432,25 +511,30 @@ void Simulation::plan() {
   bddpp_manager* man = w->my_bdd_manager();
   SignalManager* sm = m->getSignalManager();
   std::list<long> order = w->earliest_sort();
-  // Rank of each variable's equation in the order, -1 when it has none.
-  std::vector<long> rank(context_.size(), -1);
-  long k = 0;
-  for (long id : order)
-    if (inside(context_, id)) rank[static_cast<std::size_t>(id)] = k++;
-  auto rankOf = [&](long id) { return inside(context_, id) ? rank[static_cast<std::size_t>(id)] : -1; };
-  std::set<SignalRef*> abstract_seen;
+  std::map<SignalRef*, long> abstract_first;
   steps_.reserve(order.size());
+  step_of_.assign(context_.size(), -1);
+  auto sets = [&](long id, long i) {
+    if (inside(context_, id)) step_of_[static_cast<std::size_t>(id)] = i;
+  };
   for (long id : order) {
     Bddexpression* e = w->slot(id);
     if (e == nullptr) continue;
-    Step st{id, e, -1, sm->getSignalRefById(id, w), -1, -1, e->getAbstraction() != 0, false, false, false};
-    if (!st.abstract) st.var = man->Bdd_if_index(e->my_bdd_var());
+    const long i = static_cast<long>(steps_.size());
+    Step st{id, e, -1, sm->getSignalRefById(id, w), -1, -1, e->getAbstraction() != 0, false, false};
+    if (!st.abstract) {
+      st.var = man->Bdd_if_index(e->my_bdd_var());
+      if (st.var != -3) sets(st.var, i);
+    }
     if (st.ref != nullptr) {
       st.sid = st.ref->getBddStatusId(w);
       st.vid = st.ref->getBddValueId(w);
-      st.last = id == (rankOf(st.sid) > rankOf(st.vid) ? st.sid : st.vid);
       st.unread = w->valid_id(st.sid) && w->readers(st.sid).empty();
-      if (st.abstract) st.first = abstract_seen.insert(st.ref).second;
+      // An abstract pair is set at its first rail: both rails are that step's.
+      if (st.abstract && (st.first = abstract_first.emplace(st.ref, i).second)) {
+        sets(st.sid, i);
+        sets(st.vid, i);
+      }
     }
     steps_.push_back(st);
   }
@@ -486,63 +570,22 @@ void Simulation::resetValues() {
 
 void Simulation::evaluateEquations(DataSimulMap& constants, DataSimulValueMap& values, ReactionReport& report) {
   Module* m = module_;
-  Bddexpressionwood* w = woodOf(m);
-  bddpp_manager* man = w->my_bdd_manager();
-  const long size = static_cast<long>(context_.size());
-  struct Undecided {
-    const Step* step;
-    const DataBinding* binding;
-    std::string reply;
-  };
-  std::vector<Undecided> undecided;
-  // What the emissions of each valued local gave, in the order they were reached.
-  struct LocalValues {
-    std::string name;  // declared
-    std::vector<std::string> values;
-    bool none = false;
-  };
-  std::map<std::string, LocalValues> locals;  // by internal name
-  for (const Step& st : steps_) {
-    if (!st.abstract) {
-      // A bad handle reports at each reaction, as the look-up does.
-      long v = st.var == -3 ? man->Bdd_if_index(st.e->my_bdd_var()) : st.var;
-      if (inside(context_, v))
-        context_[static_cast<std::size_t>(v)] = man->Bdd_eval_for_literal(st.e->my_bdd_exp_ref(), context_.data(), size);
-      if (st.ref == nullptr) continue;  // no signal: no binding
-      DataBinding* b = m->getBinding(st.ref->getCurrentName());
-      if (b == nullptr || b->getClock() == nullptr || b->getClock()->isOutput()) continue;
-      // Once per emission, when both of its rails are computed.
-      if (!st.last) continue;
-      if (!isPresent(context_, st.sid, st.vid) || !st.unread) continue;
-      std::string text = request(b->getValue(), constants, values, report);
-      if (text.empty()) text = "--";  // no reply: no value
-      values[b->getClock()->getInitialBddStatusId(m, w)] = text;
-      LocalValues& given = locals[b->getClock()->getInternalName()];
-      given.name = b->getClock()->getOriginalName();
-      if (text == "--")
-        given.none = true;
-      else if (std::find(given.values.begin(), given.values.end(), text) == given.values.end())
-        given.values.push_back(text);
-    } else {
-      if (st.ref == nullptr) {
-        g_exit(1, "***error:FenPrincipale::Simuler(): No binding for signal:" + std::to_string(st.id) + "\n");
-      }
-      if (!st.first) continue;  // the pair is set at its first rail
-      DataBinding* b = m->getBinding(st.ref->getCurrentName());
-      if (b == nullptr) {
-        g_exit(1, "***error:FenPrincipale::Simuler(): No binding for signal:" + st.ref->getCurrentName() + "\n");
-      }
-      std::string reply = request(b->getValue(), constants, values, report);
-      std::pair<int, int> p = reply == "true" ? std::make_pair(1, 0)
-                              : reply == "false" ? std::make_pair(0, 1)
-                                                 : std::make_pair(0, 0);
-      putPair(context_, st.sid, st.vid, p);
-      // An empty reply is said once as a transport failure.
-      if (p.first == 0 && p.second == 0 && !reply.empty()) undecided.push_back({&st, b, reply});
-    }
+  done_.assign(steps_.size(), 0);
+  undecided_.clear();
+  clocked_.clear();
+  locals_.clear();
+  if (m->getDataTable() != nullptr)
+    for (const auto& entry : *m->getDataTable())
+      if (Signal* c = entry.second->getClock()) clocked_[c->getInternalName()].push_back(entry.second);
+  // In the order; a step that a value needed earlier is done already.
+  for (std::size_t i = 0; i < steps_.size(); ++i) {
+    if (done_[i] != 0) continue;
+    done_[i] = 1;
+    evaluate(i, constants, values, report);
+    done_[i] = 2;
   }
   // Each local takes the value of its latest emission; emissions that disagree are said.
-  for (const auto& entry : locals) {
+  for (const auto& entry : locals_) {
     const std::string conflict =
         givenInOneInstant("the valued local " + entry.second.name, entry.second.values, entry.second.none);
     if (!conflict.empty()) warn(report, "***error: FenPrincipale:Simuler: " + conflict);
@@ -550,7 +593,7 @@ void Simulation::evaluateEquations(DataSimulMap& constants, DataSimulValueMap& v
   // A condition without a truth value is bottom; it is said where the reaction tested it, as
   // the source writes it where known, with its text in this module's signals when a run renamed
   // them.
-  for (const Undecided& u : undecided) {
+  for (const Undecided& u : undecided_) {
     if (!tested(*u.step)) continue;
     const DataOrigin& origin = u.binding->getOrigin();
     const std::string here = data_source_text(u.binding->getValue());
@@ -562,6 +605,52 @@ void Simulation::evaluateEquations(DataSimulMap& constants, DataSimulValueMap& v
     warn(report, "***warning: FenPrincipale:Simuler: " +
                      (u.reply == "--" ? c + " has no value" : c + " is neither true nor false: " + u.reply));
   }
+}
+
+void Simulation::evaluate(std::size_t i, DataSimulMap& constants, DataSimulValueMap& values,
+                          ReactionReport& report) {
+  Module* m = module_;
+  Bddexpressionwood* w = woodOf(m);
+  bddpp_manager* man = w->my_bdd_manager();
+  const Step& st = steps_[i];
+  if (!st.abstract) {
+    // A bad handle reports at each reaction, as the look-up does.
+    long v = st.var == -3 ? man->Bdd_if_index(st.e->my_bdd_var()) : st.var;
+    if (inside(context_, v))
+      context_[static_cast<std::size_t>(v)] =
+          man->Bdd_eval_for_literal(st.e->my_bdd_exp_ref(), context_.data(), static_cast<long>(context_.size()));
+    if (st.ref == nullptr) return;  // no signal: no binding
+    DataBinding* b = m->getBinding(st.ref->getCurrentName());
+    if (b == nullptr || b->getClock() == nullptr || b->getClock()->isOutput()) return;
+    // Once per emission, when both of its rails are computed.
+    if (!computed(v == st.sid ? st.vid : st.sid)) return;
+    if (!isPresent(context_, st.sid, st.vid) || !st.unread) return;
+    std::string text = request(b->getValue(), constants, values, report);
+    if (text.empty()) text = "--";  // no reply: no value
+    values[b->getClock()->getInitialBddStatusId(m, w)] = text;
+    LocalValues& given = locals_[b->getClock()->getInternalName()];
+    given.name = b->getClock()->getOriginalName();
+    if (text == "--")
+      given.none = true;
+    else if (std::find(given.values.begin(), given.values.end(), text) == given.values.end())
+      given.values.push_back(text);
+    return;
+  }
+  if (st.ref == nullptr) {
+    g_exit(1, "***error:FenPrincipale::Simuler(): No binding for signal:" + std::to_string(st.id) + "\n");
+  }
+  if (!st.first) return;  // the pair is set at its first rail
+  DataBinding* b = m->getBinding(st.ref->getCurrentName());
+  if (b == nullptr) {
+    g_exit(1, "***error:FenPrincipale::Simuler(): No binding for signal:" + st.ref->getCurrentName() + "\n");
+  }
+  std::string reply = request(b->getValue(), constants, values, report);
+  std::pair<int, int> p = reply == "true"    ? std::make_pair(1, 0)
+                          : reply == "false" ? std::make_pair(0, 1)
+                                             : std::make_pair(0, 0);
+  putPair(context_, st.sid, st.vid, p);
+  // An empty reply is said once as a transport failure.
+  if (p.first == 0 && p.second == 0 && !reply.empty()) undecided_.push_back({&st, b, reply});
 }
 
 void Simulation::valuedOutputs(DataSimulMap& constants, DataSimulValueMap& values, ReactionReport& report) {

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -152,7 +153,10 @@ class Simulation {
   // gives the value shown, and different values of others, or no value beside a value, are
   // said among the warnings; so are the emissions of a valued local that disagree (each
   // gives the local its value for what is evaluated after it). A value that reads itself in
-  // the same instant is "--", its cycle said among the warnings.
+  // the same instant is "--", its cycle said among the warnings. A value read in a reaction is
+  // that reaction's: the equations a data expression reads (presences of signals and of their
+  // emissions) are computed before it is asked, ahead of the earliest order where they come
+  // later.
   ReactionReport react(const std::function<void()>& recolour = {});
   // Back to the initial state (Init); recolour as for react, before the registers take
   // their initial values. Without a module: "Jxc file not loaded" and false.
@@ -168,7 +172,6 @@ class Simulation {
     long sid, vid;      // ref's status and value rails
     bool abstract;      // set from its binding's reply instead of evaluated
     bool first;         // abstract: the first rail of ref in the order (the pair is set there)
-    bool last;          // concrete: the later of ref's two rails in the order (emission)
     bool unread;        // sid is a variable no equation reads
   };
   // A key of the value-text map: the input whose text it takes when present (-1: "--").
@@ -193,6 +196,24 @@ class Simulation {
   // when the pair is true than when it is false.
   bool tested(const Step& st) const;
   void evaluateEquations(DataSimulMap& constants, DataSimulValueMap& values, ReactionReport& report);
+  // Evaluates step i of the order (its pair for an abstract one; a present emission of a
+  // valued local gives the local its value once both of its rails are computed).
+  void evaluate(std::size_t i, DataSimulMap& constants, DataSimulValueMap& values, ReactionReport& report);
+  // The step that sets variable id; -1 when none does (an input, a wire or a register set
+  // before the equations, or a variable without equation).
+  long stepOf(long id) const;
+  // Whether variable id has its value of this reaction in the context.
+  bool computed(long id) const;
+  // Computes variable id now, with the equations it depends on, when the order has not
+  // reached it yet. A step under way is taken as it is (a cycle of values).
+  void ensure(long id, DataSimulMap& constants, DataSimulValueMap& values, ReactionReport& report);
+  // Computes, before e is asked for, every variable its value reads in this reaction: the
+  // rails of the signals it reads and, for a present one without a value yet, those of its
+  // emissions and of what the first present one reads, as DataSignalValue::Simul_put follows
+  // them; so that no value comes from the context of an earlier reaction.
+  void prepare(DataExpr* e, DataSimulMap& constants, DataSimulValueMap& values, ReactionReport& report,
+               std::set<const DataExpr*>& seen);
+  const std::vector<Signal*>& readsOf(DataExpr* e);
   void valuedOutputs(DataSimulMap& constants, DataSimulValueMap& values, ReactionReport& report);
 
   Module* module_ = nullptr;
@@ -210,7 +231,25 @@ class Simulation {
   std::vector<Step> steps_;
   std::vector<ValueKey> value_keys_;  // ascending keys
   std::vector<Rails> input_rails_;    // initial ids, in input order
+  std::vector<long> step_of_;         // per variable, see stepOf
   DataSimulValueMap values_;
+  // Per reaction: each step's state (0 to do, 1 under way, 2 done), and the bindings by the
+  // internal name of their clock, in the data table's order.
+  std::vector<char> done_;
+  struct Undecided {  // a data condition without a truth value, said if the reaction tested it
+    const Step* step;
+    const DataBinding* binding;
+    std::string reply;
+  };
+  std::vector<Undecided> undecided_;
+  struct LocalValues {  // what the emissions of a valued local gave, in the order reached
+    std::string name;   // declared
+    std::vector<std::string> values;
+    bool none = false;
+  };
+  std::map<std::string, LocalValues> locals_;  // by internal name
+  std::map<std::string, std::vector<DataBinding*>> clocked_;
+  std::map<const DataExpr*, std::vector<Signal*>> reads_;  // signals each expression reads
 };
 
 #endif

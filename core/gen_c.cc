@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <iostream>
 #include <list>
+#include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <unordered_set>
@@ -130,27 +132,18 @@ void Module::C_put_equation(std::ostream& os, const std::string& A, std::list<st
   man->Bdd_global_clear_marks();
   CNames names(pointer_names, "", "");
   GuardedValues values(
-      *this, os, [&](long id) { return names.read(man->Name_var_by_index(id)); }, " || ", &DataExpr::C_put);
-  for (long id : w->earliest_sort()) {
-    Bddexpression* e = w->slot(id);
-    if (e == nullptr) continue;
-    std::string N = getSignalNameById(id, w);
-    if (e->getAbstraction() != 0) {
-      put_abstract_equation(*this, *e, id, *abstract_binding(*this, N), os, "  ", &DataExpr::C_put);
-      values.computed(id);
-      continue;
+      *this, os, [&](long id) { return names.read(man->Name_var_by_index(id)); },
+      [&](Signal* clock) { return man->Name_var_by_index(clock->getInitialBddStatusId(this, w)); }, " || ",
+      &DataExpr::C_put);
+  values.write([&](long id, Bddexpression& e) {
+    if (e.getAbstraction() != 0) {
+      put_abstract_equation(*this, e, id, *abstract_binding(*this, getSignalNameById(id, w)), os, "  ",
+                            &DataExpr::C_put);
+      return;
     }
-    put_c_equation(*e, os, A, names);
+    put_c_equation(e, os, A, names);
     os << "\n";
-    values.computed(id);
-    DataBinding* b = getBinding(N);
-    Signal* clock = b != nullptr ? b->getClock() : nullptr;
-    // One block per emission: after its status equation (after the value equation too,
-    // the block would test the value rail, which is false when the emission is present).
-    if (clock == nullptr || clock->isOutput() || !is_status_rail(*this, id)) continue;
-    values.emission(*e, *b, man->Name_var_by_index(clock->getInitialBddStatusId(this, w)));
-  }
-  values.finish();
+  });
 }
 
 std::vector<long> presence_ids(Module& m, Signal* s, const std::set<long>& used) {
@@ -194,41 +187,129 @@ void put_guarded_value(Module& m, std::ostream& os, const std::string& guard, co
 }
 
 GuardedValues::GuardedValues(Module& m, std::ostream& os, std::function<std::string(long)> name,
-                             const std::string& or_text, void (DataExpr::*writer)(std::ostream&, Module*))
-    : m(m), os(os), name(std::move(name)), or_text(or_text), writer(writer),
+                             std::function<std::string(Signal*)> value, const std::string& or_text,
+                             void (DataExpr::*writer)(std::ostream&, Module*))
+    : m(m), os(os), name(std::move(name)), value(std::move(value)), or_text(or_text), writer(writer),
       used(m.getBddWood()->Set_of_index_used_variables()) {}
 
-void GuardedValues::finish() {
-  for (const Block& b : pending) put(b);
-  pending.clear();
-}
+namespace {
 
-void GuardedValues::computed(long id) {
-  done.insert(id);
-  std::vector<Block> waiting;
-  for (Block& b : pending) {
-    b.waiting.erase(id);
-    if (b.waiting.empty())
-      put(b);
-    else
-      waiting.push_back(b);
-  }
-  pending.swap(waiting);
-}
-
-void GuardedValues::emission(Bddexpression& e, DataBinding& b, const std::string& Q) {
-  std::vector<long> clock = presence_ids(m, b.getClock(), used);
-  if (clock.empty()) return;
-  Block block{"", Q, e.my_bddname(), &b, {}};
+// The binding of the emission whose status variable is id, when its clock is a local that
+// is present at some time: its block follows the equation of id.
+DataBinding* emission_binding(Module& m, long id, const std::set<long>& used) {
   Bddexpressionwood* w = m.getBddWood();
-  for (long id : clock) {
-    block.guard += (block.guard.empty() ? "" : or_text) + name(id);
-    if (w->slot(id) != nullptr && done.count(id) == 0) block.waiting.insert(id);
+  Bddexpression* e = w->slot(id);
+  if (e == nullptr || e->getAbstraction() != 0) return nullptr;
+  DataBinding* b = m.getBinding(m.getSignalNameById(id, w));
+  Signal* clock = b != nullptr ? b->getClock() : nullptr;
+  if (clock == nullptr || clock->isOutput() || !is_status_rail(m, id)) return nullptr;
+  return presence_ids(m, clock, used).empty() ? nullptr : b;
+}
+
+}  // namespace
+
+std::vector<std::string> GuardedValues::reads(DataExpr* e, const std::string& except) const {
+  std::vector<std::string> out;
+  std::unique_ptr<std::set<Signal*>> read(e->computeDependencySet());
+  if (read == nullptr) return out;
+  for (Signal* s : *read)
+    if (blocks_left.count(s->getInternalName()) != 0 && s->getInternalName() != except)
+      out.push_back(s->getInternalName());
+  return out;
+}
+
+GuardedValues::Item GuardedValues::item(long id) {
+  Item i{id, nullptr, {}};
+  Bddexpressionwood* w = m.getBddWood();
+  if (w->slot(id)->getAbstraction() != 0)
+    if (DataBinding* b = m.getBinding(m.getSignalNameById(id, w))) i.reads = reads(b->getValue(), "");
+  return i;
+}
+
+bool GuardedValues::ready(const Item& i) const {
+  for (const std::string& r : i.reads)
+    if (blocks_left.at(r) > 0) return false;
+  if (i.block != nullptr) {
+    for (long id : i.block->waiting)
+      if (done.count(id) == 0) return false;
+    return true;
   }
-  if (block.waiting.empty())
-    put(block);
-  else
-    pending.push_back(block);
+  // Only what waits holds an equation back: the earliest order puts the rest before it.
+  if (!delayed.empty())
+    for (long d : m.getBddWood()->slot(i.id)->set_of_var_dependances())
+      if (d != i.id && delayed.count(d) != 0) return false;
+  return true;
+}
+
+void GuardedValues::settle() {
+  for (bool again = true; again;) {
+    again = false;
+    for (auto it = pending.begin(); it != pending.end(); ++it)
+      if (ready(*it)) {
+        Item i = std::move(*it);
+        pending.erase(it);
+        put(std::move(i));
+        again = true;
+        break;
+      }
+  }
+}
+
+void GuardedValues::put(Item i) {
+  if (i.block != nullptr) {
+    put(*i.block);
+    --blocks_left[i.block->clock];
+    return;
+  }
+  Bddexpressionwood* w = m.getBddWood();
+  delayed.erase(i.id);
+  (*equation)(i.id, *w->slot(i.id));
+  done.insert(i.id);
+  settle();
+  DataBinding* b = emission_binding(m, i.id, used);
+  if (b == nullptr) return;
+  // One block per emission, after its status equation (after the value equation too, the
+  // block would test the value rail, which is false when the emission is present).
+  Signal* clock = b->getClock();
+  Item block{i.id,
+             std::make_unique<Block>(Block{"", value(clock), w->slot(i.id)->my_bddname(),
+                                           b, clock->getInternalName(), {}}),
+             reads(b->getValue(), clock->getInternalName())};
+  for (long id : presence_ids(m, clock, used)) {
+    block.block->guard += (block.block->guard.empty() ? "" : or_text) + name(id);
+    if (w->slot(id) != nullptr && done.count(id) == 0) block.block->waiting.insert(id);
+  }
+  if (!ready(block)) {
+    pending.push_back(std::move(block));
+    return;
+  }
+  put(std::move(block));
+  settle();
+}
+
+void GuardedValues::write(const std::function<void(long, Bddexpression&)>& eq) {
+  equation = &eq;
+  Bddexpressionwood* w = m.getBddWood();
+  std::list<long> order = w->earliest_sort();
+  for (long id : order)
+    if (DataBinding* b = emission_binding(m, id, used)) ++blocks_left[b->getClock()->getInternalName()];
+  for (long id : order) {
+    if (w->slot(id) == nullptr) continue;
+    Item i = item(id);
+    if (ready(i)) {
+      put(std::move(i));
+    } else {
+      delayed.insert(id);
+      pending.push_back(std::move(i));
+    }
+  }
+  // What still waits (a cycle of values, a variable no equation writes), in order.
+  while (!pending.empty()) {
+    Item i = std::move(pending.front());
+    pending.erase(pending.begin());
+    put(std::move(i));
+  }
+  equation = nullptr;
 }
 
 void GuardedValues::put(const Block& b) {

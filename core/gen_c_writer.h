@@ -6,6 +6,8 @@
 #include <functional>
 #include <iosfwd>
 #include <list>
+#include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <unordered_set>
@@ -82,45 +84,63 @@ std::string presence_condition(Module& m, Signal* s, const std::set<long>& used,
                                const std::function<std::string(long)>& name, const std::string& or_text,
                                const std::string& none_text);
 
-// The value blocks of the emissions clocked by locals in an equation writer that takes the
-// equations in earliest order, where a clock (the input of an included module, say) may
-// come after its emission, or be used at other occurrences than the one the binding names:
-// each block is guarded by the clock's presence (presence_ids) and written as soon as the
-// variables it tests are computed, so that it never reads one declared nowhere or not yet
-// set. A clock never present gets no block (its value is never read). Of several emissions
-// of one clock, the last present gives the value, as in the engine: only the first block
-// sets the zero.
+// The equations of a module in earliest order with the value blocks of the emissions
+// clocked by locals, where a clock (the input of an included module, say) may come after
+// its emission, or be used at other occurrences than the one the binding names: each block
+// is guarded by the clock's presence (presence_ids) and written as soon as the variables it
+// tests are computed, so that it never reads one declared nowhere or not yet set, and after
+// the blocks of the locals its value reads, so that it reads their values of this reaction;
+// a data condition waits for the blocks of the locals it reads too, and an equation for
+// the conditions and equations it reads that wait. A clock never present gets no block (its
+// value is never read). Of several emissions of one clock, the last present gives the
+// value, as in the engine: only the first block sets the zero.
 class GuardedValues {
  public:
-  GuardedValues(Module& m, std::ostream& os, std::function<std::string(long)> name, const std::string& or_text,
+  // name: a variable as the blocks read it; value: the stem of a clock's value variable.
+  GuardedValues(Module& m, std::ostream& os, std::function<std::string(long)> name,
+                std::function<std::string(Signal*)> value, const std::string& or_text,
                 void (DataExpr::*writer)(std::ostream&, Module*));
   GuardedValues(const GuardedValues&) = delete;
   GuardedValues& operator=(const GuardedValues&) = delete;
 
-  // After the equation of id: the blocks that waited for it alone.
-  void computed(long id);
-  // After the status equation e of b's signal, whose clock is a local: its block, whose
-  // value goes to Q + "_val".
-  void emission(Bddexpression& e, DataBinding& b, const std::string& Q);
-  // After the last equation: the blocks that still wait (for an equation left out).
-  void finish();
+  // Every equation of the module's system written by equation(id, e), in that order, with
+  // the blocks; what still waits after the last (a cycle of values) is written last.
+  void write(const std::function<void(long, Bddexpression&)>& equation);
 
  private:
   struct Block {
     std::string guard, Q, V;
     DataBinding* binding;
+    std::string clock;       // its internal name
     std::set<long> waiting;  // variables with an equation not yet written
   };
+  // An equation (block null) or a block, with the locals with blocks whose values it reads.
+  struct Item {
+    long id;
+    std::unique_ptr<Block> block;
+    std::vector<std::string> reads;
+  };
+  // The locals with blocks that the data expression e reads, but the one named except.
+  std::vector<std::string> reads(DataExpr* e, const std::string& except) const;
+  Item item(long id);
+  bool ready(const Item& i) const;
+  // Writes i, then what it lets go; after an equation, its emission's block.
+  void put(Item i);
+  void settle();
   void put(const Block& b);
 
   Module& m;
   std::ostream& os;
   const std::function<std::string(long)> name;
+  const std::function<std::string(Signal*)> value;
   const std::string or_text;
   void (DataExpr::*const writer)(std::ostream&, Module*);
   const std::set<long> used;
+  const std::function<void(long, Bddexpression&)>* equation = nullptr;
   std::set<long> done;
-  std::vector<Block> pending;
+  std::set<long> delayed;                 // equations waiting
+  std::map<std::string, int> blocks_left;  // per local clock, its blocks not yet written
+  std::vector<Item> pending;
   std::set<std::string> valued;  // the Q of the blocks written
 };
 

@@ -488,6 +488,10 @@ struct AutomatonCompile {
       // transition ends the automaton and a loop starts it again in that instant.
       if (t->kind == Transition::weak_kind && !t->initial && t->source != nullptr)
         for (Signal* x : t->source->moore) orStatus(x, ends ? e : c, m, W);
+      // A state entered at the start emits its Moore signals in that instant also where a kill
+      // takes the automaton back out at once (the registers keep no state then).
+      if (t->initial && t->target != nullptr)
+        for (Signal* x : t->target->moore) orStatus(x, W->Bdd_and(c, R), m, W);
       if (t->target != nullptr && t->target->run != nullptr)
         entered[static_cast<size_t>(t->target->code - 1)].push_back(c);
     }

@@ -284,7 +284,9 @@ TEST(GenDiffRunsSource, ValuedInputsOfCalledModulesCompileAndAgreeWithTheEngine)
 // condition: the block of the emission written second no longer sets the value the first
 // gave back to zero when its own emission is absent (C and C#), and the blocks come before
 // the condition that reads the value (SystemC wrote them after every equation); on a module
-// alone and run by another.
+// alone and run by another. A local whose emission reads another, whose presence comes later
+// in the order, is valued after it, and so is the condition that reads it: both read the
+// value of the reaction, not the last one's.
 TEST(GenDiffRunsSource, ValuedLocalOfTwoEmissionsReadByAConditionAgreesWithTheEngine) {
   const std::string data = "data: Type: int; Constant: int 1; int 3; end data\n";
   const std::string body =
@@ -294,6 +296,10 @@ TEST(GenDiffRunsSource, ValuedLocalOfTwoEmissionsReadByAConditionAgreesWithTheEn
       data + "module Top: Input: X : int, A; Output: P, Q : int;\nloop { { " + body + " } >> pause } end\n",
       data + "module Top: Input: Y : int, B; Output: R, S : int; run Sub [Y \\ X, B \\ A, R \\ P, S \\ Q] end\n"
              "module Sub: Input: X : int, A; Output: P, Q : int;\nloop { { " + body + " } >> pause } end\n",
+      data + "module Top: Input: X : int, A; Output: P, Q : int;\n"
+             "local U : int, L : int { loop { present L { if #L > 3 emit P } >> pause } || loop { present X emit L(#U) >> "
+             "pause } || loop { present X { present A {emit U(#X)} else {emit U(#X + 3)} } >> pause } || loop { present L "
+             "emit Q(#L) >> pause } } end\n",
   };
   if (!tools_present(C) && !tools_present(SystemC)) GTEST_SKIP() << "neither gcc nor g++ is installed";
   check_sources(programs, 5u, {C, SystemC, CSharp, Vhdl, Blif});

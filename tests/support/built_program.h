@@ -41,14 +41,21 @@ inline Built build_example(const std::string& source, const std::string& dir) {
   return b;
 }
 
-// Compiles the value server build_example wrote, dir/zars_<name>.cc, with the completed user
-// files dir/user_data_<name>.{h,cc} and the flags given, and puts a stand-in simulator that
-// only records its arguments (dir/argv) in dir/bin. The compiler's status.
-inline int compile_generated_server(const std::string& dir, const std::string& name, const std::string& flags = "") {
+// A stand-in simulator that only records its arguments (dir/argv), in dir/bin.
+inline int stand_in_simulator(const std::string& dir) {
   mkdir((dir + "/bin").c_str(), 0755);
   write_file(dir + "/bin/zars", "#!/bin/sh\necho \"$@\" >> argv\n");
-  std::string cmd = "cd '" + dir + "' && chmod +x bin/zars && g++ -O0 " + flags + " -o zars_" + name + " zars_" +
-                    name + ".cc user_data_" + name + ".cc";
+  return std::system(("chmod +x '" + dir + "/bin/zars'").c_str());
+}
+
+// Compiles the value server build_example wrote, dir/zars_<name>.cc, with the completed user
+// files dir/user_data_<name>.{h,cc} (or the user part given, an object say) and the flags
+// given, and puts the stand-in simulator in dir/bin. The compiler's status.
+inline int compile_generated_server(const std::string& dir, const std::string& name, const std::string& flags = "",
+                                    const std::string& user = "") {
+  if (stand_in_simulator(dir) != 0) return -1;
+  std::string cmd = "cd '" + dir + "' && g++ -O0 " + flags + " -o zars_" + name + " zars_" + name + ".cc " +
+                    (user.empty() ? "user_data_" + name + ".cc" : "'" + user + "'");
   return std::system(cmd.c_str());
 }
 
