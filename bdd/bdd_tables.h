@@ -107,9 +107,10 @@ class bdd_unique_table {
     slots_[slot] = pack(n, h);
     ++count_;
   }
-  // Three quarters full: the tags spare most node reads on longer probes, and a smaller table
-  // misses the processor caches less.
-  bool full() const { return count_ * 4 > slots_.size() * 3; }
+  // Seven eighths full: the tags spare most node reads on longer probes, whose slots lie side by
+  // side, while a smaller table misses the processor caches less (the and/or cores spend most of
+  // their time waiting for the slot of the node they ask for).
+  bool full() const { return count_ * 8 > slots_.size() * 7; }
   // Grows the table and puts back every node it holds: grow() reads them through the old slots;
   // rehash(walk) takes them from walk(insert), which must call insert on each exactly once.
   void grow();
