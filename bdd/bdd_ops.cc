@@ -187,6 +187,14 @@ uintptr_t bddpp_manager::Apply_rec(uintptr_t x, uintptr_t y, size_t slot) {
     const int else_link = ((e ^ c) & 1) ? -1 : 1;
     if (tn == one && en == one) {
       rn = Own_var_node(top);
+    } else if (vx == top && t == xt && e == xe && internal_state->caller_nodes == 0) {
+      // The cofactors came back unchanged: the node is x's, the only one of its key while no
+      // caller's node is in the table, and no look-up is needed.
+      rn = edge_node(x);
+      rn->inc_nbrefs();
+    } else if (vy == top && t == yt && e == ye && internal_state->caller_nodes == 0) {
+      rn = edge_node(y);
+      rn->inc_nbrefs();
     } else {
       uint64_t h;
       size_t at = 0;
