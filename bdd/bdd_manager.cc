@@ -89,40 +89,21 @@ bddpp_manager::~bddpp_manager() {
   delete internal_state;
 }
 
-bdd_node* bddpp_manager::New_node(long global_id, long var_index, int else_link_type, bdd_node* then_node,
-                                  bdd_node* else_node) {
-  if (global_id > INT32_MAX) {
-    g_exit(1, "FATAL ERROR: more than " + std::to_string(INT32_MAX) + " BDD nodes in one manager\n");
-  }
-  bdd_node* n = new (internal_state->nodes.allocate()) bdd_node();
-  n->internal_then = then_node;
-  n->internal_else = else_node;
-  n->internal_var_index = static_cast<int32_t>(var_index);
-  n->internal_global_id = static_cast<int32_t>(global_id);
-  n->internal_nb_refs = 1;
-  n->internal_else_link_type = static_cast<int16_t>(else_link_type);
-  n->internal_pooled = true;
-  return n;
+void bdd_too_many_nodes() {
+  g_exit(1, "FATAL ERROR: more than " + std::to_string(INT32_MAX) + " BDD nodes in one manager\n");
 }
 
-bdd_node* bddpp_manager::New_table_node(long var_index, int else_link_type, bdd_node* then_node, bdd_node* else_node,
-                                        uint64_t hash, size_t slot) {
-  bdd_node* n = New_node(internal_next_node_id, var_index, else_link_type, then_node, else_node);
-  ++internal_next_node_id;
-  internal_bdd_node_map->place(slot, n, hash);
-  if (internal_bdd_node_map->full()) {
-    // Without nodes of callers, the table holds exactly the live stored nodes with a variable:
-    // they are read in creation order, one pass over the storage.
-    if (internal_state->caller_nodes == 0)
-      internal_bdd_node_map->rehash([this](auto insert) {
-        internal_state->nodes.for_each([&](bdd_node* x) {
-          if (x->internal_var_index >= 0) insert(x);
-        });
+void bddpp_manager::Grow_node_map() {
+  // Without nodes of callers, the table holds exactly the live stored nodes with a variable:
+  // they are read in creation order, one pass over the storage.
+  if (internal_state->caller_nodes == 0)
+    internal_bdd_node_map->rehash([this](auto insert) {
+      internal_state->nodes.for_each([&](bdd_node* x) {
+        if (x->internal_var_index >= 0) insert(x);
       });
-    else
-      internal_bdd_node_map->grow();
-  }
-  return n;
+    });
+  else
+    internal_bdd_node_map->grow();
 }
 
 void bddpp_manager::Free_node(bdd_node* n) {

@@ -43,14 +43,6 @@ bdd_node_cold& bdd_cold_for(const bdd_node* n) {
   return foreign_cold()[n];
 }
 
-bdd_node::bdd_node()
-    : internal_then(nullptr),
-      internal_else(nullptr),
-      internal_var_index(-3),
-      internal_global_id(0),
-      internal_nb_refs(0),
-      internal_else_link_type(1) {}
-
 bdd_node::bdd_node(bddpp_manager* manager, long global_id, long var_index, int nb_refs, int else_link_type,
                    bdd_node* then_node, bdd_node* else_node)
     : internal_then(then_node),

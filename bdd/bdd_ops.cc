@@ -97,65 +97,140 @@ inline bdd_node* counted(bdd_node* n, int l, int& link) {
 // The constant one read through link l: one for +1, zero otherwise.
 inline int constant_link(int l) { return l == 1 ? 1 : -1; }
 
+// An operand or result of the core: a node's address with bit 0 set when complemented.
+using edge = uintptr_t;
+inline edge edge_of(const bdd_node* n, int l) { return reinterpret_cast<uintptr_t>(n) | (l == 1 ? 0 : 1); }
+inline bdd_node* edge_node(edge e) { return reinterpret_cast<bdd_node*>(e & ~uintptr_t(1)); }
+inline int edge_link(edge e) { return (e & 1) ? -1 : 1; }
+inline edge then_edge(edge e) { return reinterpret_cast<uintptr_t>(edge_node(e)->internal_then) | (e & 1); }
+inline edge else_edge(edge e) {
+  const bdd_node* n = edge_node(e);
+  return reinterpret_cast<uintptr_t>(n->internal_else) | ((e & 1) ^ (n->internal_else_link_type == 1 ? 0 : 1));
+}
+
+// The terminal cases of Op on x and y, which refer to no null node: true with the result in r
+// (counted) when a constant operand decides it or gives the other operand, or both operands
+// are one node.
+template <class Op>
+inline bool terminal(edge x, edge y, const bdd_node* one, edge& r) {
+  const edge absorbing = edge_of(one, Op::absorbing);
+  if (edge_node(x) == one)
+    r = x == absorbing ? x : y;
+  else if (edge_node(y) == one)
+    r = y == absorbing ? y : x;
+  else if (edge_node(x) == edge_node(y))
+    r = x == y ? x : absorbing;
+  else
+    return false;
+  edge_node(r)->inc_nbrefs();
+  return true;
+}
+
 }  // namespace
 
+// x and y: edges of two distinct nodes with a variable. The then cofactors are expanded before
+// the else cofactors, and the node of the result requested after both.
 template <class Op>
-bdd_node* bddpp_manager::Apply_rec(int lx, bdd_node* x, int ly, bdd_node* y, int& link) {
-  if (!x || !y) Null_reference_report(Op::name, x, y, false);
-  bdd_node* one = internal_bdd_node_one;
-  // A constant operand either decides the result or gives the other operand.
-  if (x == one) return constant_link(lx) == Op::absorbing ? counted(one, Op::absorbing, link) : counted(y, ly, link);
-  if (y == one) return constant_link(ly) == Op::absorbing ? counted(one, Op::absorbing, link) : counted(x, lx, link);
-  if (x == y) return lx == ly ? counted(x, lx, link) : counted(one, Op::absorbing, link);
-  const bdd_computed_table::probe probe = internal_state->cache.locate(Op::code, lx, x, ly, y);
-  {
-    bdd_node* r;
-    int rl;
-    if (internal_state->cache.lookup(probe, r, rl)) {
-      link = rl;  // counts only over-approximate: a cached result takes no extra unit
-      return r;
-    }
+uintptr_t bddpp_manager::Apply_rec(uintptr_t x, uintptr_t y, size_t slot) {
+  bdd_computed_table& cache = internal_state->cache;
+  edge r;
+  // Counts only over-approximate: a cached result takes no extra unit.
+  if (cache.lookup(slot, Op::code, x, y, r)) return r;
+  const bdd_node* one = internal_bdd_node_one;
+  const bdd_node* nx = edge_node(x);
+  const bdd_node* ny = edge_node(y);
+  long vx = nx->internal_var_index, vy = ny->internal_var_index;
+  long top = vx < vy ? vx : vy;
+  edge xt = x, xe = x, yt = y, ye = y;
+  if (vx == top) {
+    xt = then_edge(x);
+    xe = else_edge(x);
   }
-  long vx = x->internal_var_index, vy = y->internal_var_index;
-  long top;
-  int tl = 1, el = 1;
-  bdd_node *t, *e;
-  if (vx < vy) {
-    t = Apply_rec<Op>(lx, x->internal_then, ly, y, tl);
-    e = Apply_rec<Op>(lx * x->internal_else_link_type, x->internal_else, ly, y, el);
-    top = vx;
-  } else if (vx == vy) {
-    t = Apply_rec<Op>(lx, x->internal_then, ly, y->internal_then, tl);
-    e = Apply_rec<Op>(lx * x->internal_else_link_type, x->internal_else, ly * y->internal_else_link_type,
-                      y->internal_else, el);
-    top = vx;
-  } else {
-    t = Apply_rec<Op>(ly, y->internal_then, lx, x, tl);
-    e = Apply_rec<Op>(ly * y->internal_else_link_type, y->internal_else, lx, x, el);
-    top = vy;
+  if (vy == top) {
+    yt = then_edge(y);
+    ye = else_edge(y);
   }
-  bdd_node* r;
-  if (t == e && tl == el) {
+  edge t, e;
+  if (!edge_node(xt) || !edge_node(yt)) Null_reference_report(Op::name, edge_node(xt), edge_node(yt), false);
+  if (!edge_node(xe) || !edge_node(ye)) Null_reference_report(Op::name, edge_node(xe), edge_node(ye), false);
+  bool t_done = terminal<Op>(xt, yt, one, t);
+  bool e_done = terminal<Op>(xe, ye, one, e);
+  // The computed-table slots and the nodes of both cofactor pairs are loaded ahead: the else
+  // pair's while the then pair's recursion runs.
+  size_t st = 0, se = 0;
+  if (!t_done) {
+    st = cache.slot(Op::code, xt, yt);
+    cache.prefetch(st);
+    __builtin_prefetch(edge_node(xt));
+    __builtin_prefetch(edge_node(yt));
+  }
+  if (!e_done) {
+    se = cache.slot(Op::code, xe, ye);
+    cache.prefetch(se);
+    __builtin_prefetch(edge_node(xe));
+    __builtin_prefetch(edge_node(ye));
+  }
+  if (!t_done) t = Apply_rec<Op>(xt, yt, st);
+  if (!e_done) e = Apply_rec<Op>(xe, ye, se);
+  bdd_node* rn;
+  if (t == e) {
     r = t;
-    link = tl;
-    r->inc_nbrefs();
+    rn = edge_node(r);
+    // A node of (top, t, e) has variable top; a cofactor's result must lie below it.
+    if (rn != one && rn->internal_var_index < top)
+      Post_check_report(Op::name, edge_link(x), edge_node(x), edge_link(y), edge_node(y), edge_link(r), rn);
   } else {
-    link = 1;
-    r = Find_or_create_ordered(top, tl, el, t, e, link);
-    r->inc_nbrefs();
+    // The node's then edge is regular: a complemented t complements the node's edge instead.
+    const edge c = t & 1;
+    bdd_node* tn = edge_node(t);
+    bdd_node* en = edge_node(e);
+    const int else_link = ((e ^ c) & 1) ? -1 : 1;
+    if (tn == one && en == one) {
+      rn = Own_var_node(top);
+    } else if (vx == top && t == xt && e == xe && internal_state->caller_nodes == 0) {
+      // The cofactors came back unchanged: the node is x's, the only one of its key while no
+      // caller's node is in the table, and no look-up is needed.
+      rn = edge_node(x);
+      rn->inc_nbrefs();
+    } else if (vy == top && t == yt && e == ye && internal_state->caller_nodes == 0) {
+      rn = edge_node(y);
+      rn->inc_nbrefs();
+    } else {
+      uint64_t h;
+      size_t at = 0;
+      rn = internal_bdd_node_map->find(top, tn, en, else_link, h, at);
+      if (rn) {
+        rn->inc_nbrefs();
+      } else {
+        rn = New_table_node(top, else_link, tn, en, h, at);
+        tn->inc_nbrefs();
+        en->inc_nbrefs();
+      }
+    }
+    r = reinterpret_cast<uintptr_t>(rn) | c;
   }
-  if (r != one && r->internal_var_index < vx && r->internal_var_index < vy)
-    Post_check_report(Op::name, lx, x, ly, y, link, r);
-  internal_state->cache.store(probe, r, link);
+  rn->inc_nbrefs();
+  cache.store(slot, Op::code, x, y, r);
   return r;
 }
 
+template <class Op>
+bdd_node* bddpp_manager::Apply_top(int lx, bdd_node* x, int ly, bdd_node* y, int& link) {
+  if (!x || !y) Null_reference_report(Op::name, x, y, false);
+  const edge ex = edge_of(x, lx), ey = edge_of(y, ly);
+  edge r;
+  if (!terminal<Op>(ex, ey, internal_bdd_node_one, r))
+    r = Apply_rec<Op>(ex, ey, internal_state->cache.slot(Op::code, ex, ey));
+  link = edge_link(r);
+  return edge_node(r);
+}
+
 bdd_node* bddpp_manager::Bdd_and(int lx, bdd_node* x, int ly, bdd_node* y, int& link) {
-  return Apply_rec<and_op>(lx, x, ly, y, link);
+  return Apply_top<and_op>(lx, x, ly, y, link);
 }
 
 bdd_node* bddpp_manager::Bdd_or(int lx, bdd_node* x, int ly, bdd_node* y, int& link) {
-  return Apply_rec<or_op>(lx, x, ly, y, link);
+  return Apply_top<or_op>(lx, x, ly, y, link);
 }
 
 // ----- handle operations -----
@@ -167,7 +242,7 @@ bdd bddpp_manager::Apply(const bdd& f, const bdd& g) {
   internal_state->cache.fit(internal_bdd_node_map->size());
   int link = 1;
   bdd_node* r =
-      Apply_rec<Op>(f.internal_link_type, f.internal_bdd_node, g.internal_link_type, g.internal_bdd_node, link);
+      Apply_top<Op>(f.internal_link_type, f.internal_bdd_node, g.internal_link_type, g.internal_bdd_node, link);
   return bdd(this, link, r);
 }
 

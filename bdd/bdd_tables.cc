@@ -175,19 +175,11 @@ bdd_unique_table::bdd_unique_table(size_t nodes) {
   mask_ = n - 1;
 }
 
-uint64_t bdd_unique_table::pack(const bdd_node* n, uint64_t h) {
-  uint64_t a = bdd_ptr_bits(n);
-  if (a & ~kAddressMask) {
-    char text[96];
-    std::snprintf(text, sizeof text, "FATAL ERROR: node address %p beyond %d bits\n", static_cast<const void*>(n),
-                  kAddressBits);
-    g_exit(1, text);
-  }
-  return a | tag_of(h);
-}
-
-uint64_t bdd_unique_table::hash_of(const bdd_node* n) {
-  return hash(n->internal_var_index, n->internal_then, n->internal_else, n->internal_else_link_type);
+void bdd_unique_table::address_beyond(const bdd_node* n) {
+  char text[96];
+  std::snprintf(text, sizeof text, "FATAL ERROR: node address %p beyond %d bits\n", static_cast<const void*>(n),
+                kAddressBits);
+  g_exit(1, text);
 }
 
 void bdd_unique_table::insert_or_replace(bdd_node* n) {
@@ -308,18 +300,6 @@ bdd_node_pool::~bdd_node_pool() {
   for (auto& c : chunks_) bdd_big_free(c.first, c.second);
 }
 
-void* bdd_node_pool::allocate() {
-  if (free_) {
-    void* p = free_;
-    free_ = *static_cast<void**>(free_);
-    return p;
-  }
-  if (next_ == end_) new_chunk();
-  void* p = next_;
-  next_ += sizeof(bdd_node);
-  return p;
-}
-
 void bdd_node_pool::new_chunk() {
   size_t bytes = chunk_nodes_ * sizeof(bdd_node);
   char* c = static_cast<char*>(bdd_big_allocate(bytes));
@@ -362,5 +342,5 @@ void bdd_computed_table::resize(size_t want) {
   old.swap(entries_);
   mask_ = want - 1;
   for (const entry& e : old)
-    if (e.kx) entries_[slot(e.kx, e.ky)] = e;
+    if (e.kx) entries_[slot_of_key(e.kx, e.ky)] = e;
 }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -106,9 +107,10 @@ class bdd_unique_table {
     slots_[slot] = pack(n, h);
     ++count_;
   }
-  // Three quarters full: the tags spare most node reads on longer probes, and a smaller table
-  // misses the processor caches less.
-  bool full() const { return count_ * 4 > slots_.size() * 3; }
+  // Seven eighths full: the tags spare most node reads on longer probes, whose slots lie side by
+  // side, while a smaller table misses the processor caches less (the and/or cores spend most of
+  // their time waiting for the slot of the node they ask for).
+  bool full() const { return count_ * 8 > slots_.size() * 7; }
   // Grows the table and puts back every node it holds: grow() reads them through the old slots;
   // rehash(walk) takes them from walk(insert), which must call insert on each exactly once.
   void grow();
@@ -116,12 +118,26 @@ class bdd_unique_table {
   void rehash(Walk walk) {
     slots_.assign(slots_.size() * growth(), 0);
     mask_ = slots_.size() - 1;
-    walk([this](bdd_node* n) {
-      uint64_t h = hash_of(n);
-      size_t i = h & mask_;
+    // The nodes come in order, their slots at random: each slot is loaded kAhead nodes before
+    // its node goes in.
+    constexpr size_t kAhead = 16;
+    struct pending {
+      bdd_node* n;
+      uint64_t h;
+    } ring[kAhead];
+    size_t k = 0;
+    auto put = [this](const pending& p) {
+      size_t i = p.h & mask_;
       while (slots_[i]) i = (i + 1) & mask_;
-      slots_[i] = pack(n, h);
+      slots_[i] = pack(p.n, p.h);
+    };
+    walk([&](bdd_node* n) {
+      pending& p = ring[k++ % kAhead];
+      if (k > kAhead) put(p);
+      p = {n, hash_of(n)};
+      __builtin_prefetch(&slots_[p.h & mask_], 1);
     });
+    for (size_t j = k > kAhead ? k - kAhead : 0; j < k; ++j) put(ring[j % kAhead]);
   }
   void insert_or_replace(bdd_node* n);
   void erase(long var, const bdd_node* t, const bdd_node* e, int else_link);
@@ -147,49 +163,56 @@ class bdd_unique_table {
   static constexpr uint64_t kAddressMask = (uint64_t(1) << kAddressBits) - 1;
   static bdd_node* node_of(uint64_t s) { return reinterpret_cast<bdd_node*>(static_cast<uintptr_t>(s & kAddressMask)); }
   static uint64_t tag_of(uint64_t h) { return h & ~kAddressMask; }
-  static uint64_t pack(const bdd_node* n, uint64_t h);
+  static uint64_t pack(const bdd_node* n, uint64_t h) {
+    uint64_t a = bdd_ptr_bits(n);
+    if (a & ~kAddressMask) address_beyond(n);
+    return a | tag_of(h);
+  }
+  [[noreturn]] static void address_beyond(const bdd_node* n);
   static inline bool same_key(const bdd_node* n, long var, const bdd_node* t, const bdd_node* e, int else_link);
-  static uint64_t hash_of(const bdd_node* n);
+  static uint64_t hash_of(const bdd_node* n) {
+    return hash(n->internal_var_index, n->internal_then, n->internal_else, n->internal_else_link_type);
+  }
 
   std::vector<uint64_t, bdd_big_allocator<uint64_t>> slots_;
   size_t mask_;
   size_t count_ = 0;
 };
 
-// Lossy direct-mapped table of and/or results keyed by the complete operands. The links and the
-// operation ride in the low bits of the node addresses (nodes are at least 8-byte aligned).
+// Lossy direct-mapped table of and/or results keyed by the complete operands. Operands and
+// results are edges: a node's address with bit 0 set when complemented; the operation rides in
+// bits 1-2 of the first key word (nodes are at least 8-byte aligned).
 class bdd_computed_table : public bdd_cache_switch {
  public:
   enum op_code : int8_t { op_and = 1, op_or = 2 };
 
-  // The slot of the operands' key, for lookup() and store().
-  struct probe {
+  // The slot of the key of (op, x, y), for lookup() and store() of the same operands; the
+  // slot may be loaded ahead of them with prefetch().
+  size_t slot(int op, uint64_t x, uint64_t y) const {
     uint64_t kx, ky;
-    size_t slot;
-  };
-  probe locate(int op, int lx, const bdd_node* x, int ly, const bdd_node* y) const {
-    probe p;
-    key(op, lx, x, ly, y, p.kx, p.ky);
-    p.slot = mask_ ? slot(p.kx, p.ky) : 0;
-    return p;
+    key(op, x, y, kx, ky);
+    return slot_of_key(kx, ky);
   }
-  bool lookup(const probe& p, bdd_node*& r, int& rl) {
+  void prefetch(size_t slot) const {
+    if (on && mask_) __builtin_prefetch(&entries_[slot]);
+  }
+  bool lookup(size_t slot, int op, uint64_t x, uint64_t y, uint64_t& r) {
     if (!on || !mask_) return false;
-    const entry& e = entries_[p.slot];
+    uint64_t kx, ky;
+    key(op, x, y, kx, ky);
+    const entry& e = entries_[slot];
     ++lookups_;
-    if (e.kx != p.kx || e.ky != p.ky) return false;
+    if (e.kx != kx || e.ky != ky) return false;
     ++hits_;
-    r = reinterpret_cast<bdd_node*>(static_cast<uintptr_t>(e.r & ~uint64_t(7)));
-    rl = (e.r & 1) ? -1 : 1;
+    r = e.r;
     return true;
   }
-  // p from locate() with the table as it is now (no resize in between).
-  void store(const probe& p, bdd_node* r, int rl) {
+  // slot from slot() with the table as it is now (no resize in between).
+  void store(size_t slot, int op, uint64_t x, uint64_t y, uint64_t r) {
     if (!on || !mask_) return;
-    entry& e = entries_[p.slot];
-    e.kx = p.kx;
-    e.ky = p.ky;
-    e.r = bdd_ptr_bits(r) | (rl == 1 ? 0 : 1);
+    entry& e = entries_[slot];
+    key(op, x, y, e.kx, e.ky);
+    e.r = r;
   }
   void clear();
   // Called between operations. The table starts small (a module or a copy makes few nodes)
@@ -216,19 +239,17 @@ class bdd_computed_table : public bdd_cache_switch {
   static constexpr uint64_t kGrowHitPercent = 10;
   static constexpr size_t kNodesPerEntry = 8;
   struct alignas(32) entry {  // never split across cache lines
-    uint64_t kx = 0;  // x | op << 1 | x complemented; 0 when empty
-    uint64_t ky = 0;  // y | y complemented
-    uint64_t r = 0;   // result | result complemented
+    uint64_t kx = 0;  // edge x | op << 1; 0 when empty
+    uint64_t ky = 0;  // edge y
+    uint64_t r = 0;   // edge of the result
   };
   // and/or are symmetric and make the same node requests in either operand order.
-  static void key(int op, int lx, const bdd_node* x, int ly, const bdd_node* y, uint64_t& kx, uint64_t& ky) {
-    uint64_t a = bdd_ptr_bits(x) | (lx == 1 ? 0 : 1);
-    uint64_t b = bdd_ptr_bits(y) | (ly == 1 ? 0 : 1);
+  static void key(int op, uint64_t a, uint64_t b, uint64_t& kx, uint64_t& ky) {
     if (b < a) std::swap(a, b);
     kx = a | static_cast<uint64_t>(op) << 1;
     ky = b;
   }
-  size_t slot(uint64_t kx, uint64_t ky) const {
+  size_t slot_of_key(uint64_t kx, uint64_t ky) const {
     uint64_t h = kx * 0x9e3779b97f4a7c15ULL + ky * 0xc2b2ae3d27d4eb4fULL;
     return static_cast<size_t>(h ^ (h >> 29)) & mask_;
   }
@@ -349,7 +370,17 @@ class bdd_node_pool {
   // Room for nodes nodes before the first chunk is taken, its pages touched now rather than
   // by the first operations.
   void reserve(size_t nodes);
-  void* allocate();
+  void* allocate() {
+    if (free_) {
+      void* p = free_;
+      free_ = *static_cast<void**>(free_);
+      return p;
+    }
+    if (next_ == end_) new_chunk();
+    void* p = next_;
+    next_ += sizeof(bdd_node);
+    return p;
+  }
   void release(void* p);  // p's node destroyed; its slot reads as detached until reused
   // f on each node slot handed out, in creation order (reused slots where they lie).
   template <class F>
@@ -491,6 +522,31 @@ inline bdd_node* bdd_unique_table::find(long var, const bdd_node* t, const bdd_n
     }
     if ((s & ~kAddressMask) == tag && same_key(node_of(s), var, t, e, else_link)) return node_of(s);
   }
+}
+
+[[noreturn]] void bdd_too_many_nodes();
+
+inline bdd_node* bddpp_manager::New_node(long global_id, long var_index, int else_link_type, bdd_node* then_node,
+                                         bdd_node* else_node) {
+  if (global_id > INT32_MAX) bdd_too_many_nodes();
+  bdd_node* n = new (internal_state->nodes.allocate()) bdd_node();
+  n->internal_then = then_node;
+  n->internal_else = else_node;
+  n->internal_var_index = static_cast<int32_t>(var_index);
+  n->internal_global_id = static_cast<int32_t>(global_id);
+  n->internal_nb_refs = 1;
+  n->internal_else_link_type = static_cast<int16_t>(else_link_type);
+  n->internal_pooled = true;
+  return n;
+}
+
+inline bdd_node* bddpp_manager::New_table_node(long var_index, int else_link_type, bdd_node* then_node,
+                                               bdd_node* else_node, uint64_t hash, size_t slot) {
+  bdd_node* n = New_node(internal_next_node_id, var_index, else_link_type, then_node, else_node);
+  ++internal_next_node_id;
+  internal_bdd_node_map->place(slot, n, hash);
+  if (internal_bdd_node_map->full()) Grow_node_map();
+  return n;
 }
 
 // Inline: the and/or cores call it once per node they return.

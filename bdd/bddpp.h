@@ -58,7 +58,13 @@ class bdd_node {
   bool internal_mark = false;      // set by the walks that number or print nodes once
 
  public:
-  bdd_node();
+  bdd_node()
+      : internal_then(nullptr),
+        internal_else(nullptr),
+        internal_var_index(-3),
+        internal_global_id(0),
+        internal_nb_refs(0),
+        internal_else_link_type(1) {}
   bdd_node(bddpp_manager* manager, long global_id, long var_index, int nb_refs, int else_link_type,
            bdd_node* then_node, bdd_node* else_node);
   ~bdd_node();
@@ -560,13 +566,18 @@ class bddpp_manager {
   bdd_node* New_node(long global_id, long var_index, int else_link_type, bdd_node* then_node, bdd_node* else_node);
   bdd_node* New_table_node(long var_index, int else_link_type, bdd_node* then_node, bdd_node* else_node,
                            uint64_t hash, size_t slot);
+  void Grow_node_map();  // the unique table is full
   bdd_node* New_own_var_node(long index);
   bdd_node* Make_own_var_node(long index);
   void Free_node(bdd_node* n);
   // The and/or core, one recursion for both (bdd_ops.cc); Op gives the terminal cases, the
-  // computed-table code and the name in reports.
+  // computed-table code and the name in reports. Apply_rec works on edges (a node's address,
+  // bit 0 set when complemented) of two distinct nodes with a variable, slot their slot in the
+  // computed table; Apply_top on any operands.
   template <class Op>
-  bdd_node* Apply_rec(int lx, bdd_node* x, int ly, bdd_node* y, int& link);
+  uintptr_t Apply_rec(uintptr_t x, uintptr_t y, size_t slot);
+  template <class Op>
+  bdd_node* Apply_top(int lx, bdd_node* x, int ly, bdd_node* y, int& link);
   template <class Op>
   bdd Apply(const bdd& f, const bdd& g);
   struct from_memos;  // of one Apply_from (bdd_ops.cc)

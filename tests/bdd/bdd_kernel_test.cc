@@ -313,6 +313,15 @@ TEST(BddFindOrCreate, NormalisationAndReuse) {
   EXPECT_EQ(link2, 1);
   EXPECT_EQ(n->nbrefs(), 2);
   EXPECT_EQ(m.Bdd_total_size(), 5);
+
+  // A caller's node of the key of a and b takes its place in the table: an and whose result has
+  // that key gives the table's node, also when its cofactors come back as the operand's own.
+  bdd ab = m.Bdd_and(a, b);
+  bdd_node* own = ab.node();
+  bdd_node shadow(&m, 999, 0, 0, own->else_link_type(), own->then_node(), own->else_node());
+  bdd r = m.Bdd_and(ab, m.Bdd_or(a, b));
+  EXPECT_EQ(r.node(), &shadow);
+  EXPECT_EQ(r.link_type(), ab.link_type());
 }
 
 TEST(BddFindOrCreateExit, OrderViolationAndUnknownVariable) {
