@@ -199,6 +199,35 @@ void Bddexpressionwood::note_change(long k, bool record) {
   unmerged_.insert(k);
 }
 
+Bddexpressionwood::journal::journal(Bddexpressionwood* w) : w_(w) {
+  if (w_ != nullptr) w_->journals_.push_back(this);
+}
+
+Bddexpressionwood::journal::~journal() {
+  if (w_ == nullptr) return;
+  auto& open = w_->journals_;
+  open.erase(std::remove(open.begin(), open.end(), this), open.end());
+}
+
+void Bddexpressionwood::before_change(long k, const Bddexpression* e) {
+  bool read = false;
+  bdd before;
+  for (journal* j : journals_) {
+    if (!j->seen_.insert(k).second) continue;
+    // Read once, for every journal that has not seen k yet: reading folds the pending terms.
+    if (!read && e != nullptr && e->abstraction == 0 && bdd_initialised(e->bdd_exp.get())) before = e->bdd_exp.get();
+    read = true;
+    j->changes_.push_back({k, before});
+  }
+}
+
+void Bddexpression::before_change() const {
+  if (pw == nullptr || !pw->journaling()) return;
+  long k = my_index_var();
+  // The slot as it is, not taken from a lender: a copy being made is in no slot yet.
+  if (pw->valid_id(k) && pw->exp_table[static_cast<size_t>(k)] == this) pw->before_change(k, this);
+}
+
 std::vector<long> Bddexpressionwood::changed_since(uint64_t since) const {
   std::vector<long> ids;
   for (auto it = changes_.rbegin(); it != changes_.rend() && it->first > since; ++it) ids.push_back(it->second);
@@ -401,6 +430,7 @@ void Bddexpression::restamp() {
 }
 
 Bddexpression::RightSide& Bddexpression::RightSide::operator=(const bdd& f) {
+  owner_->before_change();
   owner_->restamp();
   foreign_ = false;
   base_ = f;
@@ -475,6 +505,7 @@ void Bddexpression::fold_pending() {
 
 bool Bddexpression::defer_terms(int kind, const std::vector<bdd>& terms) {
   if (!has_manager() || abstraction != 0) return false;
+  before_change();
   bddpp_manager* m = pw->man;
   RightSide& r = bdd_exp;
   // A base still the original's stays there (see materialize): the terms are this manager's.

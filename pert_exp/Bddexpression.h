@@ -25,6 +25,7 @@
 #include <iosfwd>
 #include <list>
 #include <set>
+#include <unordered_set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -265,6 +266,8 @@ class Bddexpression {
   uint64_t logged_stamp_ = 0;
   // A new stamp, the change recorded by the wood whose table holds this equation.
   void restamp();
+  // The wood's journals, when open, record this equation's right side before it changes.
+  void before_change() const;
   void put_jxc_head(std::ostream& os, long* renumbering) const;
 };
 
@@ -484,6 +487,35 @@ class Bddexpressionwood {
   // last capture.
   void note_change(long k, bool record = true);
 
+  // ----- journals of first changes -----
+  // While open on a system, a journal records the first change of each of its equations after
+  // the opening (a right side changed, an equation entered, replaced or removed): the index and
+  // the right side before it, uninitialised where the slot held none or an abstract equation.
+  // A reader of what one step of a compile defined then visits those equations only. Journals
+  // nest, each recording on its own; one still open when its system goes records no more.
+  class journal {
+   public:
+    struct change {
+      long id;
+      bdd before;
+    };
+    explicit journal(Bddexpressionwood* w);
+    ~journal();
+    journal(const journal&) = delete;
+    journal& operator=(const journal&) = delete;
+    // In the order of the first changes.
+    const std::vector<change>& changes() const { return changes_; }
+
+   private:
+    friend class Bddexpressionwood;
+    Bddexpressionwood* w_;
+    std::vector<change> changes_;
+    std::unordered_set<long> seen_;
+  };
+  bool journaling() const { return !journals_.empty(); }
+  // e, the equation in slot k (null: none), is about to change or to leave the slot.
+  void before_change(long k, const Bddexpression* e);
+
   // ----- merging -----
   std::set<long> Set_of_index_used_variables();
   void suppress_local(long id);
@@ -529,6 +561,7 @@ class Bddexpressionwood {
 
  private:
   std::set<Bddexpression*> released;  // equations dropped from the table, destroyed with the wood
+  std::vector<journal*> journals_;    // open, oldest first
   // A fork's copy takes its equations from the system it was copied from (lender_) when they
   // are first used, not at the copy: a branch uses few of them, and merging back reads only
   // those either side changed. lazy_ holds the slots not taken yet; their exp_table entry is

@@ -304,3 +304,55 @@ TEST(Merge, ForkCopiesOfCopiesReadTheStateOfTheirFork) {
   EXPECT_EQ(0u, c2.w->readers(c2.id("u")).count(c2.id("b")));
   EXPECT_EQ(1u, c1.w->readers(c1.id("u")).count(c1.id("b")));
 }
+
+// A journal records each equation's first change after it opens, with the right side before
+// (pending terms folded in; none for a new equation), whatever the change: a pending or folded
+// append, a replacement, a merge back, a new equation in the slot, a removal. Nested journals
+// record on their own; one on a fork's copy sees the copy's changes only.
+TEST(Merge, JournalsRecordEachFirstChangeWithTheRightSideBefore) {
+  test_system s;
+  bddpp_manager* m = s.m();
+  s.eq("a", s.v("x"));
+  s.at("a")->append_or_exp(s.v("u"));  // pending
+  s.eq("b", m->Bdd_and(s.v("x"), s.v("y")));
+  s.eq("c", s.v("y"));
+  s.eq("d", s.v("z"));
+  test_system fork(new Bddexpressionwood(s.w, true));
+  fork.at("b")->append_or_exp(fork.v("z"));
+
+  using changes = std::vector<std::pair<long, bdd>>;
+  auto read = [](const Bddexpressionwood::journal& j) {
+    changes r;
+    for (const auto& c : j.changes()) r.emplace_back(c.id, c.before);
+    return r;
+  };
+  Bddexpressionwood::journal outer(s.w);
+  s.at("a")->append_or_exp(s.v("v"));
+  changes inner_seen;
+  {
+    Bddexpressionwood::journal inner(s.w);
+    Bddexpressionwood::journal on_fork(fork.w);
+    s.at("a")->append_or_exp(s.v("w"));  // the outer journal saw it already
+    s.at("b")->merge_right_side(1, *fork.at("b"));
+    s.eq("c", s.v("x"));  // a new equation in c's slot
+    s.eq("e", s.v("x"));
+    s.w->absolute_forget_expression_by_bddid(s.id("d"));
+    inner_seen = read(inner);
+    EXPECT_TRUE(on_fork.changes().empty());
+    fork.at("c")->setBddExp(fork.v("z"));
+    ASSERT_EQ(1u, on_fork.changes().size());
+    EXPECT_EQ(s.v("y"), Bdd_isomorphe_by_name(m, fork.m(), on_fork.changes()[0].before));
+  }
+  bdd b0 = m->Bdd_and(s.v("x"), s.v("y"));
+  EXPECT_EQ(inner_seen, (changes{{s.id("a"), m->Bdd_or(s.v("x"), m->Bdd_or(s.v("u"), s.v("v")))},
+                                 {s.id("b"), b0},
+                                 {s.id("c"), s.v("y")},
+                                 {s.id("e"), bdd()},
+                                 {s.id("d"), s.v("z")}}));
+  EXPECT_EQ(read(outer), (changes{{s.id("a"), m->Bdd_or(s.v("x"), s.v("u"))},
+                                  {s.id("b"), b0},
+                                  {s.id("c"), s.v("y")},
+                                  {s.id("e"), bdd()},
+                                  {s.id("d"), s.v("z")}}));
+  EXPECT_EQ(m->Bdd_or(b0, s.v("z")), s.at("b")->my_bdd_exp());
+}
