@@ -1,5 +1,7 @@
 #include "statement_preempt.h"
 
+#include <memory>
+
 #include "Bddexpression.h"
 #include "equationtable.h"
 #include "module.h"
@@ -70,23 +72,19 @@ Statement* Abort::duplicate(Module* m, EquationTable* t) {
 // ----- StrongAbort -----
 
 void StrongAbort::compile(Module* m, EquationTable* t) {
-  // The recorded definitions name w's manager: they go on every way out, so that a branch copy
-  // destroyed while an exception passes here holds no handle of its own.
+  // The journal names w's manager: it goes on every way out, so that a branch copy destroyed
+  // while an exception passes here holds no handle of its own.
   struct Forget {
-    std::vector<Bddexpressionwood::journal::change>& kept;
+    std::unique_ptr<Bddexpressionwood::journal>& journal;
     std::size_t& first;
     ~Forget() {
-      kept.clear();
+      journal.reset();
       first = 0;
     }
   } forget{body_changes, first_run_value};
-  body_changes.clear();
+  body_changes = std::make_unique<Bddexpressionwood::journal>(t->getBddexpressionWood());
   first_run_value = m->run_values.size();
-  {
-    Bddexpressionwood::journal journal(t->getBddexpressionWood());
-    body->compile(m, t);
-    body_changes = journal.changes();
-  }
+  body->compile(m, t);
   createEquations(m, t);
 }
 
@@ -102,11 +100,14 @@ void StrongAbort::mask(Module* m, EquationTable* t, Expression* z) {
   if (w->man->Bdd_is_one_tautologic(g)) return;
   // Every merge into these equations is an OR, so old | (g & new) removes exactly what the
   // body added; an equation the body created is g & new.
-  for (const auto& change : body_changes) {
-    Bddexpression* e = w->slot(change.id);
-    if (!hasDefinition(e) || !emittedRail(m, w, change.id)) continue;
+  Bddexpressionwood::journal* changed = body_changes != nullptr && body_changes->size() != 0 ? body_changes.get() : nullptr;
+  for (size_t c = 0; changed != nullptr && c < changed->size(); ++c) {
+    const long id = changed->id(c);
+    Bddexpression* e = w->slot(id);
+    if (!hasDefinition(e) || !emittedRail(m, w, id)) continue;
+    bdd before = changed->before(c);
     bdd masked = w->Bdd_and(g, e->bdd_exp);
-    if (bdd_initialised(change.before)) masked = w->Bdd_or(change.before, masked);
+    if (bdd_initialised(before)) masked = w->Bdd_or(before, masked);
     e->setBddExp(masked);
   }
   // The values that the body's runs give: each a local of its own, defined once (at its

@@ -7,8 +7,8 @@
 #define STATEMENT_PREEMPT_H
 
 #include <cstddef>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "Bddexpression.h"
 #include "bddpp.h"
@@ -66,7 +66,7 @@ class StrongAbort : public Preemption {
   void mask(Module* m, EquationTable* t, Expression* z);
 
   // The equations the body changed, each with its definition before, during compile.
-  std::vector<Bddexpressionwood::journal::change> body_changes;
+  std::unique_ptr<Bddexpressionwood::journal> body_changes;
   std::size_t first_run_value = 0;   // the module's first run value made by the body, during compile
 };
 

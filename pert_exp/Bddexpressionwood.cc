@@ -249,7 +249,7 @@ Bddexpressionwood& Bddexpressionwood::operator=(Bddexpressionwood& src) {
 Bddexpressionwood::~Bddexpressionwood() {
   for (journal* j : journals_) {
     j->w_ = nullptr;
-    j->changes_.clear();  // handles into the manager going
+    j->entries_.clear();  // handles into the manager going
   }
   destroy_contents();
   if (common_bdd_manager == 0) delete man;
@@ -310,8 +310,8 @@ void Bddexpressionwood::update_bdd_vars(long k) {
   for (long id : ens_exp) ids.insert(shift(id));
   for (auto& c : changes_) c.second = shift(c.second);
   for (journal* j : journals_) {
-    j->seen_.clear();
-    for (auto& c : j->changes_) j->seen_.insert(c.id = shift(c.id));
+    j->index_.clear();
+    for (size_t i = 0; i < j->entries_.size(); ++i) j->index_.emplace(j->entries_[i].id = shift(j->entries_[i].id), i);
   }
   if (k < captured_size_) ++captured_size_;
   id_bits unmerged;
@@ -396,7 +396,7 @@ void Bddexpressionwood::learn_abstract_expression(Bddexpression* e, std::set<lon
   if (nb_var_bdd <= k) update_bdd_vars();
   Bddexpression* old = slot(k);
   if (old == e) return;
-  if (journaling()) before_change(k, old);
+  if (journaling()) before_change(k, old, false);
   if (old != nullptr) {
     for (long d : old->vars_dependance)
       if (valid_id(d)) reader_set(d).erase(k);
@@ -431,7 +431,7 @@ void Bddexpressionwood::learn_abstract_expression(Bddexpression* e, std::set<lon
 void Bddexpressionwood::destroy_equation(long id) {
   note_change(id);
   Bddexpression* e = slot(id);
-  if (journaling()) before_change(id, e);
+  if (journaling()) before_change(id, e, false);
   exp_table.set(static_cast<size_t>(id), nullptr);
   released.erase(e);
   delete e;
@@ -476,7 +476,7 @@ void Bddexpressionwood::clean(std::set<long>& keep) {
     }
     if (keep.count(id) != 0) continue;
     if (readers(id).empty() && e->vars_dependance.empty()) {
-      if (journaling()) before_change(id, e);
+      if (journaling()) before_change(id, e, false);
       note_change(id);
       exp_table.set(static_cast<size_t>(id), nullptr);
       release(e);

@@ -1,6 +1,9 @@
 // Inclusion of an instance's system under a suffix, suppression of one local, used variables.
 #include <gtest/gtest.h>
 
+#include <tuple>
+#include <vector>
+
 #include "pert_test_util.h"
 
 TEST(Merge, IncludeInTheSameManager) {
@@ -306,10 +309,12 @@ TEST(Merge, ForkCopiesOfCopiesReadTheStateOfTheirFork) {
 }
 
 // A journal records each equation's first change after it opens, with the right side before
-// (pending terms folded in; none for a new equation), whatever the change: a pending or folded
-// append, a replacement, a merge back, a new equation in the slot, a removal. Nested journals
-// record on their own; one on a fork's copy sees the copy's changes only.
-TEST(Merge, JournalsRecordEachFirstChangeWithTheRightSideBefore) {
+// (none for a new equation) and whether every change since only ORed terms in, whatever the
+// change: a pending or folded append, a replacement, a merge back, a new equation in the slot,
+// a removal. The terms before kept pending are folded only when the journal reads them or the
+// equation folds them. Nested journals record on their own; one on a fork's copy sees the
+// copy's changes only.
+TEST(Merge, JournalsRecordEachChangeWithTheRightSideBefore) {
   test_system s;
   bddpp_manager* m = s.m();
   s.eq("a", s.v("x"));
@@ -317,15 +322,18 @@ TEST(Merge, JournalsRecordEachFirstChangeWithTheRightSideBefore) {
   s.eq("b", m->Bdd_and(s.v("x"), s.v("y")));
   s.eq("c", s.v("y"));
   s.eq("d", s.v("z"));
+  s.eq("f", s.v("x"));
+  s.at("f")->append_or_exp(s.v("u"));
   test_system fork(new Bddexpressionwood(s.w, true));
   fork.at("b")->append_or_exp(fork.v("z"));
 
-  using changes = std::vector<std::pair<long, bdd>>;
-  auto read = [](const Bddexpressionwood::journal& j) {
+  using changes = std::vector<std::tuple<long, bdd, bool>>;
+  auto read = [](Bddexpressionwood::journal& j) {
     changes r;
-    for (const auto& c : j.changes()) r.emplace_back(c.id, c.before);
+    for (size_t i = 0; i < j.size(); ++i) r.emplace_back(j.id(i), j.before(i), j.widened(i));
     return r;
   };
+  bdd xu = m->Bdd_or(s.v("x"), s.v("u"));
   Bddexpressionwood::journal outer(s.w);
   s.at("a")->append_or_exp(s.v("v"));
   changes inner_seen;
@@ -337,22 +345,27 @@ TEST(Merge, JournalsRecordEachFirstChangeWithTheRightSideBefore) {
     s.eq("c", s.v("x"));  // a new equation in c's slot
     s.eq("e", s.v("x"));
     s.w->absolute_forget_expression_by_bddid(s.id("d"));
+    s.at("f")->append_or_exp(s.v("v"));
+    s.at("f")->append_and_exp(s.v("y"));  // folds the terms the journals keep first
     inner_seen = read(inner);
-    EXPECT_TRUE(on_fork.changes().empty());
+    EXPECT_EQ(0u, on_fork.size());
     fork.at("c")->setBddExp(fork.v("z"));
-    ASSERT_EQ(1u, on_fork.changes().size());
-    EXPECT_EQ(s.v("y"), Bdd_isomorphe_by_name(m, fork.m(), on_fork.changes()[0].before));
+    ASSERT_EQ(1u, on_fork.size());
+    EXPECT_EQ(s.v("y"), Bdd_isomorphe_by_name(m, fork.m(), on_fork.before(0)));
   }
   bdd b0 = m->Bdd_and(s.v("x"), s.v("y"));
-  EXPECT_EQ(inner_seen, (changes{{s.id("a"), m->Bdd_or(s.v("x"), m->Bdd_or(s.v("u"), s.v("v")))},
-                                 {s.id("b"), b0},
-                                 {s.id("c"), s.v("y")},
-                                 {s.id("e"), bdd()},
-                                 {s.id("d"), s.v("z")}}));
-  EXPECT_EQ(read(outer), (changes{{s.id("a"), m->Bdd_or(s.v("x"), s.v("u"))},
-                                  {s.id("b"), b0},
-                                  {s.id("c"), s.v("y")},
-                                  {s.id("e"), bdd()},
-                                  {s.id("d"), s.v("z")}}));
+  EXPECT_EQ(inner_seen, (changes{{s.id("a"), m->Bdd_or(xu, s.v("v")), true},
+                                 {s.id("b"), b0, true},
+                                 {s.id("c"), s.v("y"), false},
+                                 {s.id("e"), bdd(), false},
+                                 {s.id("d"), s.v("z"), false},
+                                 {s.id("f"), xu, false}}));
+  s.at("a")->setBddExp(s.v("y"));
+  EXPECT_EQ(read(outer), (changes{{s.id("a"), xu, false},
+                                  {s.id("b"), b0, true},
+                                  {s.id("c"), s.v("y"), false},
+                                  {s.id("e"), bdd(), false},
+                                  {s.id("d"), s.v("z"), false},
+                                  {s.id("f"), xu, false}}));
   EXPECT_EQ(m->Bdd_or(b0, s.v("z")), s.at("b")->my_bdd_exp());
 }
