@@ -144,12 +144,13 @@ bool opensNoOccurrence(const Statement* s) {
 
 }  // namespace
 
-// An else chain (present ... else present ... else ...) compiles as nested presents do, each
-// else branch in a copy of the system as it was before the present, but every branch of the
-// chain in a copy of the system as it was before the chain, merged back at once, as the
-// branches of a parallel are: the copies of a nested chain would each be merged back through
-// every level above them. That holds the same where the then branches before a present open
-// no occurrence, which its condition, built after its branches, would read.
+// A present with an else branch compiles that branch in a copy of the system as it was before
+// the present. An else chain (present ... else present ... else ...) compiles every branch of
+// the chain in a copy of the system as it was before the chain, each merged back at once as the
+// branches of a parallel are (nested, the copy of each level would be merged back through every
+// level above it); then the presents write their equations, innermost first. The chain stops
+// before a present whose condition, built after its branches, would read an occurrence that a
+// then branch before it opens.
 void Present::compile(Module* m, EquationTable* t) {
   if (else_branch == nullptr) {
     compileDated(then_branch, m, t);

@@ -25,8 +25,8 @@
 #include <iosfwd>
 #include <list>
 #include <set>
-#include <unordered_map>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
