@@ -85,22 +85,29 @@ std::string reentered_ring(int n) {
   return os.str();
 }
 
-// The module named top of text from source to .jxc text; bytes is the size of that text.
+// The module named top of text from source to .jxc text: the size of that text, or -1 with the
+// reader's report. The modules read are dropped after.
+long to_jxc(const std::string& text, const char* top, std::string& report) {
+  std::istringstream in(text);
+  if (jx_read_source(in, report) != 0) return -1;
+  Module* m = Compilation::ModTable->get(top);
+  m->compile();
+  m->finalize(0);
+  std::ostringstream out;
+  m->JXC_put(out, 0, 0, 0);
+  return static_cast<long>(out.str().size());
+}
+
+// bytes is the size of the .jxc text.
 void source_to_jxc(benchmark::State& state, const std::string& text, const char* top) {
-  size_t bytes = 0;
+  long bytes = 0;
   for (auto _ : state) {
-    std::istringstream in(text);
     std::string report;
-    if (jx_read_source(in, report) != 0) {
+    bytes = to_jxc(text, top, report);
+    if (bytes < 0) {
       state.SkipWithError(report.c_str());
       break;
     }
-    Module* m = Compilation::ModTable->get(top);
-    m->compile();
-    m->finalize(0);
-    std::ostringstream out;
-    m->JXC_put(out, 0, 0, 0);
-    bytes = out.str().size();
     state.PauseTiming();
     drop_modules(Compilation::ModTable);
     state.ResumeTiming();
@@ -112,7 +119,7 @@ void BM_AutomatonReenteredStatesToJxc(benchmark::State& state) {
   source_to_jxc(state, reentered_ring(static_cast<int>(state.range(0))), "big");
 }
 // The compile runs in a thread of its own: its real time is the measure.
-BENCHMARK(BM_AutomatonReenteredStatesToJxc)->Arg(25)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AutomatonReenteredStatesToJxc)->Arg(100)->Arg(200)->Arg(400)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // State k runs Pulse, which ends on D and can start again in that instant, moves to k + 1 on
 // I and re-enters itself on its Pulse's end; K leaves the first state, which the start enters,
@@ -138,11 +145,19 @@ BENCHMARK(BM_AutomatonRestartedStatesToJxc)->Arg(25)->Arg(50)->Arg(100)->Unit(be
 }  // namespace
 
 // The ring compiles in more than linear time (2.5 to 3.3 times as long for twice the states
-// from 1,000 states on): the growth check expects it.
+// from 1,000 states on): the growth check expects it. The ring of re-entered states is linear.
 int main(int argc, char** argv) {
-  return growth_or_benchmarks(argc, argv, {{"BM_AutomatonRingCompile", 1000, 2, [](long n) {
-                                              Module* m = ring(static_cast<int>(n));
-                                              m->compile();
-                                              delete m;
-                                            }}});
+  return growth_or_benchmarks(argc, argv,
+                              {{"BM_AutomatonRingCompile", 1000, 2,
+                                [](long n) {
+                                  Module* m = ring(static_cast<int>(n));
+                                  m->compile();
+                                  delete m;
+                                }},
+                               {"BM_AutomatonReenteredStatesToJxc", 100, 1, [](long n) {
+                                  std::string report;
+                                  if (to_jxc(reentered_ring(static_cast<int>(n)), "big", report) < 0)
+                                    std::fprintf(stderr, "refused: %s\n", report.c_str());
+                                  drop_modules(Compilation::ModTable);
+                                }}});
 }

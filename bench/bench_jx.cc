@@ -4,9 +4,10 @@
 // compile time grew faster than their size: a sequence of parallels, a wide parallel over
 // distinct signals, a module of many inputs or outputs, runs of a module, many one-line
 // modules, nested parallels, a chain of modules each running the next, a long wait, loops nested
-// in each other's local scopes, loops whose bodies are doubled. peak_MB is the process's peak
-// resident size so far: run one benchmark per process (--benchmark_filter) to read it; bytes the
-// size of the compiled-module texts. --growth checks the growth of each shape (growth.h).
+// in each other's local scopes, loops whose bodies are doubled, strong aborts side by side and
+// restarted by loops, an else chain. peak_MB is the process's peak resident size so far: run one
+// benchmark per process (--benchmark_filter) to read it; bytes the size of the compiled-module
+// texts. --growth checks the growth of each shape (growth.h).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -225,6 +226,33 @@ std::string generate_present_restart_loops(long n) {
   return os.str();
 }
 
+// n copies in parallel of a loop that restarts a strong abort in the instant it ends it.
+std::string generate_sustain_loops(long n) {
+  std::ostringstream os;
+  os << "module big:\nInput: A;\nOutput: Q, O;\n";
+  for (long i = 0; i < n; ++i)
+    os << (i == 0 ? "" : " ||\n") << "loop { sustain Q until A >> strong abort { loop { emit O >> pause } } when A }";
+  os << "\nend\n";
+  return os.str();
+}
+
+// n strong aborts in parallel, each around its own loop.
+std::string generate_strong_aborts(long n) {
+  std::ostringstream os;
+  os << "module big:\nInput: A, B;\nOutput: O;\n";
+  for (long i = 0; i < n; ++i)
+    os << (i == 0 ? "" : " ||\n") << "strong abort { loop { present B emit O >> pause } } when A";
+  os << "\nend\n";
+  return os.str();
+}
+
+// present I emit O else present I emit O else ... emit O, n presents deep.
+std::string generate_else_chain(long n) {
+  std::string text = "module big:\nInput: I;\nOutput: O;\n";
+  for (long i = 0; i < n; ++i) text += "present I emit O else ";
+  return text + "emit O\nend\n";
+}
+
 void count_peak(benchmark::State& state) {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
@@ -364,6 +392,17 @@ BENCHMARK(BM_JxNestedParallelsToJxc)->Arg(100)->Arg(200)->Arg(400)->Unit(benchma
 void BM_JxRunChainToJxc(benchmark::State& state) { modules_to_jxc(state, generate_run_chain(state.range(0))); }
 BENCHMARK(BM_JxRunChainToJxc)->Arg(40)->Arg(80)->Arg(160)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// Each strong abort masks what its body emits, not every emission of the module.
+void BM_JxSustainLoopsToJxc(benchmark::State& state) { source_to_jxc(state, generate_sustain_loops(state.range(0))); }
+BENCHMARK(BM_JxSustainLoopsToJxc)->Arg(200)->Arg(400)->Arg(800)->Unit(benchmark::kMillisecond);
+
+void BM_JxStrongAbortsToJxc(benchmark::State& state) { source_to_jxc(state, generate_strong_aborts(state.range(0))); }
+BENCHMARK(BM_JxStrongAbortsToJxc)->Arg(400)->Arg(800)->Arg(1600)->Unit(benchmark::kMillisecond);
+
+// Every branch of the chain compiles in a copy of the system before it, merged back at once.
+void BM_JxElseChainToJxc(benchmark::State& state) { source_to_jxc(state, generate_else_chain(state.range(0))); }
+BENCHMARK(BM_JxElseChainToJxc)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond);
+
 void BM_JxInputsToJxc(benchmark::State& state) { source_to_jxc(state, generate_interface(state.range(0), true)); }
 BENCHMARK(BM_JxInputsToJxc)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
@@ -394,6 +433,9 @@ int main(int argc, char** argv) {
        {"BM_JxModulesToJxc", 500, 1, [](long n) { build_once(generate_modules(n), ""); }},
        {"BM_JxNestedParallelsToJxc", 50, 2, source(generate_nested_parallels)},
        {"BM_JxRunChainToJxc", 20, 3, [](long n) { build_once(generate_run_chain(n), ""); }},
+       {"BM_JxSustainLoopsToJxc", 100, 1, source(generate_sustain_loops)},
+       {"BM_JxStrongAbortsToJxc", 200, 1, source(generate_strong_aborts)},
+       {"BM_JxElseChainToJxc", 500, 1, source(generate_else_chain)},
        {"BM_JxInputsToJxc", 10000, 1, [](long n) { build_once(generate_interface(n, true)); }},
        {"BM_JxOutputsToJxc", 10000, 1, [](long n) { build_once(generate_interface(n, false)); }}});
 }

@@ -1,8 +1,8 @@
 // The main of a compile benchmark program. With --growth [part of a name] it checks instead
 // that each of its compile shapes (those whose name holds that part) grows as it should: every
 // shape is built at size n and 2n, and one whose processor time per build grows by more than
-// 1.5 x 2^k fails, k its known exponent: 1 for a linear shape (3 where doubling gives 2), 2 or
-// 3 for the shapes known to grow faster. The figures are printed, the status is 1 when one
+// 2.4 for a linear shape (1.2 x 2; 3.0 would let n^1.58 pass), or 1.5 x 2^k for a shape known
+// to grow as n^k, k = 2 or 3, fails. The figures are printed, the status is 1 when one
 // shape fails. The ratio is taken within one run, so that it does not depend on the machine.
 // bench/smoke.sh runs it. Otherwise Google Benchmark runs as usual.
 #ifndef BENCH_GROWTH_H
@@ -93,7 +93,7 @@ inline int growth_check(const std::vector<GrowthShape>& shapes, const std::strin
   int failed = 0;
   for (const GrowthShape& s : shapes) {
     if (s.name.find(only) == std::string::npos) continue;
-    const double bound = 1.5 * std::pow(2.0, s.exponent);
+    const double bound = s.exponent == 1 ? 2.4 : 1.5 * std::pow(2.0, s.exponent);
     for (int again = 0; again < 2; ++again) {
       double small = 0, large = 0;
       const double ratio = growth_ratio(s, bound, small, large);

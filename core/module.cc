@@ -157,6 +157,12 @@ Signal* Module::getOutputSignal(const std::string& n) const {
 
 Signal* Module::getLocalSignal(const std::string& n) const { return local_index.find(local_signal_list, n, internal_of); }
 
+Signal* Module::getEmittedSignal(const std::string& n) const {
+  if (Signal* o = output_internal_index.find(output_signal_list, n, internal_of)) return o;
+  Signal* l = getLocalSignal(n);
+  return l != nullptr && !l->is_wire && !l->is_register ? l : nullptr;
+}
+
 const std::vector<Signal*>& Module::plainLocals() const {
   PlainLocals& p = plain_locals;
   if (local_signal_list == nullptr) {

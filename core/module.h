@@ -88,6 +88,9 @@ class Module {
   Signal* getInputSignal(const std::string& name) const;   // original name
   Signal* getOutputSignal(const std::string& name) const;  // original name
   Signal* getLocalSignal(const std::string& name) const;   // internal name
+  // The output, else the local neither wire nor register, of that internal name: one whose
+  // occurrences after the first take the emissions.
+  Signal* getEmittedSignal(const std::string& internal) const;
   // The locals that are neither wires nor values, in list order (the ones pre chains): the
   // locals appended since the last call are read from the tail, a list replaced or filtered
   // is read again whole.

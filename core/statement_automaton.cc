@@ -406,17 +406,24 @@ struct AutomatonCompile {
   }
 
   // States that run a module: started on entry, killed where leaving says, outputs preempted
-  // by the strong transitions. A state and its twin compile their two copies in one fork, so
-  // that the copies' Mealy machines, which take turns, keep false only where neither runs.
+  // by the strong transitions. A state and its twin compile their two copies together, and
+  // an equation they replaced (the Mealy machines of copies, which take turns) keeps its
+  // definition before ORed in, as a merge of the system as it was would: the copies' machines
+  // keep false only where neither runs.
   void compileRuns() {
     for (size_t i = 0; i < layout.originals; ++i) {
       State* s = layout.states[i];
       if (s->run == nullptr) continue;
       std::vector<std::pair<State*, std::pair<bdd, bdd>>> runs{{s, leaving(s)}};
       if (State* twin = layout.twinOf(s)) runs.emplace_back(twin, leaving(twin));
-      ForkCopy D(T->duplicate(m), m);
+      Bddexpressionwood::journal changed(W);
       for (auto& [state, wires] : runs) state->run->compile_with_preemption(m, T, wires.first);
-      T->unify(D.get(), m);
+      for (size_t c = 0; c < changed.size(); ++c) {
+        if (changed.widened(c)) continue;
+        Bddexpression* e = W->slot(changed.id(c));
+        bdd before = changed.before(c);
+        if (bdd_initialised(before) && e != nullptr && e->getAbstraction() == 0) e->append_or_exp(before);
+      }
       for (auto& [state, wires] : runs) {
         defineWire(state->run->getReset(), wires.second, m, W, Compilation::SWIRE, Compilation::VWIRE);
         defineWire(state->run->getSet(), W->Bdd_zero(), m, W, Compilation::SWIRE, Compilation::VWIRE);

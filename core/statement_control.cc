@@ -127,15 +127,47 @@ Statement* NoEmit::duplicate(Module* m, EquationTable*) { return new NoEmit(copy
 Present::Present(const std::string& n, Module* m, Expression* c, Statement* then_b, Statement* else_b)
     : Statement(n, m), condition(c), then_branch(then_b), else_branch(else_b) {}
 
+namespace {
+
+// Whether compiling s leaves every signal's current occurrence as it was: s opens none (no
+// pause, wait, local scope, run, automaton or machine in it).
+bool opensNoOccurrence(const Statement* s) {
+  if (s == nullptr || dynamic_cast<const Emit*>(s) || dynamic_cast<const NoEmit*>(s) ||
+      dynamic_cast<const Nothing*>(s) || dynamic_cast<const Halt*>(s) || dynamic_cast<const SustainUntil*>(s))
+    return true;
+  if (!dynamic_cast<const Sequence*>(s) && !dynamic_cast<const Parallel*>(s) && !dynamic_cast<const NaryStatement*>(s) &&
+      !dynamic_cast<const Present*>(s) && !dynamic_cast<const Preemption*>(s))
+    return false;
+  for (Statement* k : inner_statements(const_cast<Statement*>(s)))
+    if (!opensNoOccurrence(k)) return false;
+  return true;
+}
+
+}  // namespace
+
+// A present with an else branch compiles that branch in a copy of the system as it was before
+// the present. An else chain (present ... else present ... else ...) compiles every branch of
+// the chain in a copy of the system as it was before the chain, each merged back at once as the
+// branches of a parallel are (nested, the copy of each level would be merged back through every
+// level above it); then the presents write their equations, innermost first. The chain stops
+// before a present whose condition, built after its branches, would read an occurrence that a
+// then branch before it opens.
 void Present::compile(Module* m, EquationTable* t) {
   if (else_branch == nullptr) {
     compileDated(then_branch, m, t);
-  } else {
-    ForkCopy copy(t->duplicate(m), m);
-    compileDated(then_branch, m, t);
-    compileInCopy(else_branch, m, t, copy.release());
+    createEquations(m, t);
+    return;
   }
-  createEquations(m, t);
+  std::vector<Present*> chain{this};
+  for (auto* next = dynamic_cast<Present*>(else_branch);
+       next != nullptr && next->else_branch != nullptr && opensNoOccurrence(chain.back()->then_branch);
+       next = dynamic_cast<Present*>(next->else_branch))
+    chain.push_back(next);
+  ForkCopy before(t->duplicate(m), m);
+  compileDated(then_branch, m, t);
+  for (size_t j = 1; j < chain.size(); ++j) compileInCopy(chain[j]->then_branch, m, t, before.get()->duplicate(m));
+  compileInCopy(chain.back()->else_branch, m, t, before.release());
+  for (size_t j = chain.size(); j-- > 0;) chain[j]->createEquations(m, t);
 }
 
 void Present::createEquations(Module* m, EquationTable* t) {

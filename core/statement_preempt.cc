@@ -1,5 +1,7 @@
 #include "statement_preempt.h"
 
+#include <memory>
+
 #include "Bddexpression.h"
 #include "equationtable.h"
 #include "module.h"
@@ -11,26 +13,17 @@ using namespace stmt_expr;
 
 namespace {
 
-// Calls f(variable id) for both rails of occurrences 1 .. current, in w, of every output
-// and of every local that is neither a wire nor a register: the equations that emissions
-// OR into. Occurrence 0 (the chain of pre and of the local scopes) is left out.
-template <class F>
-void forEmittedRails(Module* m, Bddexpressionwood* w, F f) {
+// Whether id is a rail of w that emissions OR into: both rails of occurrences 1 .. current of
+// an output or of a local that is neither a wire nor a register. Occurrence 0 (the chain of
+// pre and of the local scopes) is not one.
+bool emittedRail(Module* m, Bddexpressionwood* w, long id) {
   SignalManager* sm = m->getSignalManager();
-  auto rails = [&](Signal* s) {
-    if (s->occurrence_table == nullptr || s->occurrence_table->count(w) == 0) return;
-    for (int k = s->getCurrentOccurrence(w); k >= 1; --k) {
-      SignalRef* r = sm->getSignalRefByOccurrence(s, k);
-      if (r == nullptr || !r->isDefinedWood(w)) continue;
-      f(r->getBddStatusId(w));
-      f(r->getBddValueId(w));
-    }
-  };
-  if (std::list<Signal*>* outputs = m->getOutputSignalList())
-    for (Signal* o : *outputs) rails(o);
-  if (std::list<Signal*>* locals = m->getLocalSignalList())
-    for (Signal* l : *locals)
-      if (!l->is_wire && !l->is_register) rails(l);
+  SignalRef* r = sm->getSignalRefById(id, w);
+  if (r == nullptr || r->getCurrentOccurrence() < 1) return false;
+  Signal* s = m->getEmittedSignal(r->getInternalName());
+  if (s == nullptr || s->occurrence_table == nullptr || s->occurrence_table->count(w) == 0) return false;
+  if (r->getCurrentOccurrence() > s->getCurrentOccurrence(w)) return false;
+  return sm->getSignalRefByOccurrence(s, r->getCurrentOccurrence()) == r;
 }
 
 bool hasDefinition(const Bddexpression* e) { return e != nullptr && e->bdd_exp.node() != nullptr; }
@@ -79,23 +72,18 @@ Statement* Abort::duplicate(Module* m, EquationTable* t) {
 // ----- StrongAbort -----
 
 void StrongAbort::compile(Module* m, EquationTable* t) {
-  Bddexpressionwood* w = t->getBddexpressionWood();
-  // The definitions kept name w's manager: they go on every way out, so that a branch copy
-  // destroyed while an exception passes here holds no handle of its own.
+  // The journal names w's manager: it goes on every way out, so that a branch copy destroyed
+  // while an exception passes here holds no handle of its own.
   struct Forget {
-    std::map<long, bdd>& kept;
+    std::unique_ptr<Bddexpressionwood::journal>& journal;
     std::size_t& first;
     ~Forget() {
-      kept.clear();
+      journal.reset();
       first = 0;
     }
-  } forget{before_body, first_run_value};
-  before_body.clear();
+  } forget{body_changes, first_run_value};
+  body_changes = std::make_unique<Bddexpressionwood::journal>(t->getBddexpressionWood());
   first_run_value = m->run_values.size();
-  forEmittedRails(m, w, [&](long id) {
-    Bddexpression* e = w->slot(id);
-    if (hasDefinition(e)) before_body.emplace(id, e->bdd_exp);
-  });
   body->compile(m, t);
   createEquations(m, t);
 }
@@ -110,16 +98,18 @@ void StrongAbort::mask(Module* m, EquationTable* t, Expression* z) {
   bdd g = w->Bdd_or(w->Bdd_or(z->getInitialBddValue(m, w), w->Bdd_not(z->getInitialBddStatus(m, w))),
                     w->Bdd_not(ACTIF->getInitialBddStatus(m, w)));
   if (w->man->Bdd_is_one_tautologic(g)) return;
-  // Every merge into these equations is an OR, so old | (g & new) removes exactly what
-  // the body added; an equation the body created is g & new.
-  forEmittedRails(m, w, [&](long id) {
+  // Every merge into these equations is an OR, so old | (g & new) removes exactly what the
+  // body added; an equation the body created is g & new.
+  Bddexpressionwood::journal* changed = body_changes != nullptr && body_changes->size() != 0 ? body_changes.get() : nullptr;
+  for (size_t c = 0; changed != nullptr && c < changed->size(); ++c) {
+    const long id = changed->id(c);
     Bddexpression* e = w->slot(id);
-    if (!hasDefinition(e)) return;
+    if (!hasDefinition(e) || !emittedRail(m, w, id)) continue;
+    bdd before = changed->before(c);
     bdd masked = w->Bdd_and(g, e->bdd_exp);
-    auto old = before_body.find(id);
-    if (old != before_body.end()) masked = w->Bdd_or(old->second, masked);
+    if (bdd_initialised(before)) masked = w->Bdd_or(before, masked);
     e->setBddExp(masked);
-  });
+  }
   // The values that the body's runs give: each a local of its own, defined once (at its
   // first occurrence) by the run.
   for (std::size_t i = first_run_value; i < m->run_values.size(); ++i) keep_rails_where(m->run_values[i], g, m, w);

@@ -7,13 +7,12 @@
 #define STATEMENT_PREEMPT_H
 
 #include <cstddef>
-#include <map>
+#include <memory>
 #include <string>
 
+#include "Bddexpression.h"
 #include "bddpp.h"
 #include "statement.h"
-
-class Bddexpressionwood;
 
 // What both aborts hold, and the circuit they share.
 class Preemption : public Statement {
@@ -52,21 +51,22 @@ class StrongAbort : public Preemption {
  public:
   using Preemption::Preemption;
 
-  // Abort's equations, then the masking against the equations recorded by compile (when
-  // called alone, every emission of an occurrence after the first counts as the body's).
+  // Abort's equations, then the masking of the emissions that compile recorded the body
+  // making (none when called alone).
   void createEquations(Module* m, EquationTable* t) override;
-  // Records the emission equations that exist before the body, compiles the body, then
-  // createEquations.
+  // Compiles the body, recording the equations it changes, then createEquations.
   void compile(Module* m, EquationTable* t) override;
   Statement* duplicate(Module* m, EquationTable* t) override;
 
  private:
-  // Each emission equation (occurrence 1 and later of the outputs and plain locals)
-  // becomes old | (g & now), g false where the preemption fires; an equation without a
-  // recorded old one becomes g & now. Nothing without a BDD manager or when g is true.
+  // Each emission equation (occurrence 1 and later of the outputs and plain locals) that
+  // the body changed becomes old | (g & now), g false where the preemption fires, old its
+  // definition before the body; one the body created becomes g & now. Nothing without a BDD
+  // manager or when g is true.
   void mask(Module* m, EquationTable* t, Expression* z);
 
-  std::map<long, bdd> before_body;  // variable id -> definition before the body, during compile
+  // The equations the body changed, each with its definition before, during compile.
+  std::unique_ptr<Bddexpressionwood::journal> body_changes;
   std::size_t first_run_value = 0;   // the module's first run value made by the body, during compile
 };
 

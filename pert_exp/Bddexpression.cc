@@ -199,6 +199,76 @@ void Bddexpressionwood::note_change(long k, bool record) {
   unmerged_.insert(k);
 }
 
+Bddexpressionwood::journal::journal(Bddexpressionwood* w) : w_(w) {
+  if (w_ != nullptr) w_->journals_.push_back(this);
+}
+
+Bddexpressionwood::journal::~journal() {
+  if (w_ == nullptr) return;
+  auto& open = w_->journals_;
+  open.erase(std::remove(open.begin(), open.end(), this), open.end());
+}
+
+bdd Bddexpressionwood::journal::before(size_t i) {
+  entry& e = entries_[i];
+  if (e.terms != nullptr) fold(e);
+  return translate(w_->man, e.value);
+}
+
+// As fold_pending does: the terms whose deepest variable is deepest first, the part last.
+void Bddexpressionwood::journal::fold(entry& e) {
+  const Bddexpression::RightSide& r = e.terms->bdd_exp;
+  bddpp_manager* m = w_->man;
+  std::vector<size_t> order;
+  for (size_t i = e.count; i-- > 0;) order.push_back(i);
+  std::stable_sort(order.begin(), order.end(), [&r](size_t a, size_t b) { return r.depth_[a] > r.depth_[b]; });
+  bdd folded;
+  for (size_t i : order) {
+    bdd t = translate(m, r.pending_[i]);
+    folded = !bdd_initialised(folded) ? t : e.kind == Bddexpression::or_op ? m->Bdd_or(t, folded) : m->Bdd_and(t, folded);
+  }
+  if (bdd_initialised(e.value)) {
+    bdd base = translate(m, e.value);
+    folded = !bdd_initialised(folded) ? base : e.kind == Bddexpression::or_op ? m->Bdd_or(folded, base) : m->Bdd_and(folded, base);
+  }
+  e.value = folded;
+  e.terms = nullptr;
+}
+
+void Bddexpressionwood::before_change(long k, const Bddexpression* e, bool widens, bool keeps_terms) {
+  const bool has = e != nullptr && e->abstraction == 0;
+  for (journal* j : journals_) {
+    auto seen = j->index_.emplace(k, j->entries_.size());
+    if (seen.second) {
+      const Bddexpression::RightSide* r = has ? &e->bdd_exp : nullptr;
+      bool terms = r != nullptr && !r->pending_.empty();
+      j->entries_.push_back({k, widens, r != nullptr ? r->base_ : bdd(), terms ? e : nullptr,
+                             terms ? r->pending_.size() : 0, r != nullptr ? r->pending_kind_ : 0});
+    } else {
+      j->entries_[seen.first->second].widened &= widens;
+    }
+    journal::entry& entry = j->entries_[seen.first->second];
+    if (entry.terms != nullptr && !keeps_terms) j->fold(entry);
+  }
+}
+
+void Bddexpressionwood::before_terms_go(const Bddexpression* e) {
+  long k = e->my_index_var();
+  for (journal* j : journals_) {
+    auto found = j->index_.find(k);
+    if (found == j->index_.end()) continue;
+    journal::entry& entry = j->entries_[found->second];
+    if (entry.terms == e) j->fold(entry);
+  }
+}
+
+void Bddexpression::before_change(bool widens, bool keeps_terms) const {
+  if (pw == nullptr || !pw->journaling()) return;
+  long k = my_index_var();
+  // The slot as it is, not taken from a lender: a copy being made is in no slot yet.
+  if (pw->valid_id(k) && pw->exp_table[static_cast<size_t>(k)] == this) pw->before_change(k, this, widens, keeps_terms);
+}
+
 std::vector<long> Bddexpressionwood::changed_since(uint64_t since) const {
   std::vector<long> ids;
   for (auto it = changes_.rbegin(); it != changes_.rend() && it->first > since; ++it) ids.push_back(it->second);
@@ -401,6 +471,7 @@ void Bddexpression::restamp() {
 }
 
 Bddexpression::RightSide& Bddexpression::RightSide::operator=(const bdd& f) {
+  if (!announced_) owner_->before_change(false);
   owner_->restamp();
   foreign_ = false;
   base_ = f;
@@ -434,6 +505,7 @@ void Bddexpression::fold_pending() {
     materialize();
   if (!r.pending_.empty() || dependences_superset) restamp();
   if (!r.pending_.empty()) {
+    if (pw != nullptr && pw->journaling()) pw->before_terms_go(this);
     bddpp_manager* m = read_there ? my_bdd_manager() : r.pending_.front().manager_ref();
     std::vector<size_t> order;
     for (size_t i = r.pending_.size(); i-- > 0;) order.push_back(i);
@@ -475,6 +547,7 @@ void Bddexpression::fold_pending() {
 
 bool Bddexpression::defer_terms(int kind, const std::vector<bdd>& terms) {
   if (!has_manager() || abstraction != 0) return false;
+  before_change(kind == or_op, true);
   bddpp_manager* m = pw->man;
   RightSide& r = bdd_exp;
   // A base still the original's stays there (see materialize): the terms are this manager's.
@@ -676,8 +749,14 @@ void Bddexpression::change_right_side(const char* op, int kind, const bdd& g) {
     std::cerr << "   no wood defined! Aborted  ..." << std::endl;
     return;
   }
+  before_change(kind == or_op, true);
   if (kind != replace_op && defer_appends && defer_terms(kind, {g})) return;
   fold_pending();
+  bdd_exp.announced_ = true;
+  struct Announced {
+    bool& flag;
+    ~Announced() { flag = false; }
+  } announced{bdd_exp.announced_};
   Bddexpressionwood* wood = pw;
   bddpp_manager* m = wood->man;
   long k = my_index_var();

@@ -26,6 +26,7 @@
 #include <list>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -62,6 +63,7 @@ class Bddexpression {
 
    private:
     friend class Bddexpression;
+    friend class Bddexpressionwood;  // its journals keep terms
     Bddexpression* owner_;
     mutable bdd base_;                  // the right side less the pending terms
     mutable std::vector<bdd> pending_;  // in append order
@@ -72,6 +74,8 @@ class Bddexpression {
     // appended since; every read but an append or a merge back translates them first (see
     // Bddexpression::materialize).
     mutable bool foreign_ = false;
+    // Set while change_right_side, which told the wood's journals what it changes, assigns.
+    mutable bool announced_ = false;
     // Changes with every change of the right side (or of the equation's kind): unique over
     // every equation, so that an equal stamp means the same equation, unchanged.
     mutable uint64_t stamp_ = next_stamp();
@@ -265,6 +269,9 @@ class Bddexpression {
   uint64_t logged_stamp_ = 0;
   // A new stamp, the change recorded by the wood whose table holds this equation.
   void restamp();
+  // The wood's journals, when open, record this equation's right side before it changes
+  // (see Bddexpressionwood::before_change).
+  void before_change(bool widens, bool keeps_terms = false) const;
   void put_jxc_head(std::ostream& os, long* renumbering) const;
 };
 
@@ -484,6 +491,53 @@ class Bddexpressionwood {
   // last capture.
   void note_change(long k, bool record = true);
 
+  // ----- journals of changes -----
+  // While open on a system, a journal records each of its equations that changes after the
+  // opening (a right side changed, an equation entered, replaced or removed), in the order of
+  // the first changes: the index, whether every change since only ORed terms in, and the right
+  // side before the first change. While the equation only takes further terms, that right side
+  // is kept as the part and the first terms of the equation's that make it, folded only when
+  // read (or when the equation folds or drops its terms): a journal around a step that appends
+  // to long chains costs no fold. A reader of what one step of a compile changed then visits
+  // those equations only. Journals nest, each recording on its own; one still open when its
+  // system goes records no more.
+  class journal {
+   public:
+    explicit journal(Bddexpressionwood* w);
+    ~journal();
+    journal(const journal&) = delete;
+    journal& operator=(const journal&) = delete;
+    size_t size() const { return entries_.size(); }
+    long id(size_t i) const { return entries_[i].id; }
+    // Whether the right side now is the one before OR terms.
+    bool widened(size_t i) const { return entries_[i].widened; }
+    // The right side before the first change; uninitialised where the slot held none or an
+    // abstract equation.
+    bdd before(size_t i);
+
+   private:
+    friend class Bddexpressionwood;
+    struct entry {
+      long id;
+      bool widened;
+      bdd value;                   // the right side before, or its folded part while terms are kept
+      const Bddexpression* terms;  // null, or the equation whose first `count` pending terms, of
+      size_t count;                // operator `kind`, complete value
+      int kind;
+    };
+    void fold(entry& e);
+    Bddexpressionwood* w_;
+    std::vector<entry> entries_;
+    std::unordered_map<long, size_t> index_;  // id -> its entry
+  };
+  bool journaling() const { return !journals_.empty(); }
+  // e, the equation in slot k (null: none), is about to change or to leave the slot; widens:
+  // the change ORs terms into e's right side. A change that keeps the pending terms, and
+  // only appends to them, is told with keeps_terms.
+  void before_change(long k, const Bddexpression* e, bool widens, bool keeps_terms = false);
+  // e is about to fold or drop its pending terms: the journals that keep some of them fold them.
+  void before_terms_go(const Bddexpression* e);
+
   // ----- merging -----
   std::set<long> Set_of_index_used_variables();
   void suppress_local(long id);
@@ -529,6 +583,7 @@ class Bddexpressionwood {
 
  private:
   std::set<Bddexpression*> released;  // equations dropped from the table, destroyed with the wood
+  std::vector<journal*> journals_;    // open, oldest first
   // A fork's copy takes its equations from the system it was copied from (lender_) when they
   // are first used, not at the copy: a branch uses few of them, and merging back reads only
   // those either side changed. lazy_ holds the slots not taken yet; their exp_table entry is

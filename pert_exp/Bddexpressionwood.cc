@@ -247,6 +247,10 @@ Bddexpressionwood& Bddexpressionwood::operator=(Bddexpressionwood& src) {
 }
 
 Bddexpressionwood::~Bddexpressionwood() {
+  for (journal* j : journals_) {
+    j->w_ = nullptr;
+    j->entries_.clear();  // handles into the manager going
+  }
   destroy_contents();
   if (common_bdd_manager == 0) delete man;
 }
@@ -305,6 +309,10 @@ void Bddexpressionwood::update_bdd_vars(long k) {
   id_bits ids;
   for (long id : ens_exp) ids.insert(shift(id));
   for (auto& c : changes_) c.second = shift(c.second);
+  for (journal* j : journals_) {
+    j->index_.clear();
+    for (size_t i = 0; i < j->entries_.size(); ++i) j->index_.emplace(j->entries_[i].id = shift(j->entries_[i].id), i);
+  }
   if (k < captured_size_) ++captured_size_;
   id_bits unmerged;
   for (long id : unmerged_) unmerged.insert(shift(id));
@@ -388,6 +396,7 @@ void Bddexpressionwood::learn_abstract_expression(Bddexpression* e, std::set<lon
   if (nb_var_bdd <= k) update_bdd_vars();
   Bddexpression* old = slot(k);
   if (old == e) return;
+  if (journaling()) before_change(k, old, false);
   if (old != nullptr) {
     for (long d : old->vars_dependance)
       if (valid_id(d)) reader_set(d).erase(k);
@@ -422,6 +431,7 @@ void Bddexpressionwood::learn_abstract_expression(Bddexpression* e, std::set<lon
 void Bddexpressionwood::destroy_equation(long id) {
   note_change(id);
   Bddexpression* e = slot(id);
+  if (journaling()) before_change(id, e, false);
   exp_table.set(static_cast<size_t>(id), nullptr);
   released.erase(e);
   delete e;
@@ -466,6 +476,7 @@ void Bddexpressionwood::clean(std::set<long>& keep) {
     }
     if (keep.count(id) != 0) continue;
     if (readers(id).empty() && e->vars_dependance.empty()) {
+      if (journaling()) before_change(id, e, false);
       note_change(id);
       exp_table.set(static_cast<size_t>(id), nullptr);
       release(e);

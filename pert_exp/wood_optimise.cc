@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <iostream>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "Bddexpression.h"
@@ -212,29 +213,74 @@ void Bddexpressionwood::suppress_wires(std::list<int>& keep, const std::set<long
   settle();
   Substitutions removed(man);
   std::set<long> rewritten;  // readers whose right side still reads removed wires
+  // A removed wire's readers read the variable it read, which may be removed after it: each
+  // removed wire leads to the one it read, and the readers' dependences and the reader table
+  // follow once the pass is over, as a removal at a time leaves them, instead of at each
+  // removal (the readers a chain of wires gathers would move at every link of it). A
+  // variable reached so keeps a reader (a wire is removed only with readers).
+  std::unordered_map<long, long> read_instead;
+  std::unordered_set<long> reached;
+  struct removal {
+    long id;
+    std::vector<long> deps, readers;
+  };
+  std::vector<removal> gone;
+  auto follow = [&](long v) {
+    long end = v;
+    for (auto it = read_instead.find(end); it != read_instead.end(); it = read_instead.find(end)) end = it->second;
+    for (auto it = read_instead.find(v); it != read_instead.end() && it->second != end; it = read_instead.find(v)) {
+      v = it->second;
+      it->second = end;
+    }
+    return end;
+  };
+  auto is_read = [&](long id) {
+    if (reached.count(id) != 0) return true;
+    for (long r : readers(id))
+      if (read_instead.count(r) == 0) return true;
+    return false;
+  };
   for (long id = 0; id < nb_var_bdd; ++id) {
     Bddexpression* e = slot(id);
-    if (!rewritable(e) || in_keep(keep, e->usertype) || readers(id).empty() || kept.count(id) != 0) continue;
-    if (e->vars_dependance.size() != 1) continue;
-    long d = *e->vars_dependance.begin();
-    // A loop of length one (x := f(x)) is kept: its readers would read a variable left undefined.
-    if (d == id || !valid_id(d) || reader_is_abstract(id)) continue;
-    if (rewritten.erase(id) != 0) e->bdd_exp = removed.apply(e->bdd_exp);
-    reader_set(d).erase(id);
-    ens_exp.erase(id);
-    std::set<long> rs = readers(id);
-    for (long r : rs) {
-      Bddexpression* re = slot(r);
-      if (re == nullptr) continue;
-      re->vars_dependance.erase(id);
-      re->vars_dependance.insert(d);
-      rewritten.insert(r);
+    if (!rewritable(e) || in_keep(keep, e->usertype) || !is_read(id) || kept.count(id) != 0) continue;
+    long d = -1;
+    bool one = true;
+    for (long x : e->vars_dependance) {
+      long y = follow(x);
+      one = one && (d < 0 || y == d);
+      d = y;
     }
+    // A loop of length one (x := f(x)) is kept: its readers would read a variable left undefined.
+    if (d < 0 || !one || d == id || !valid_id(d) || reader_is_abstract(id)) continue;
+    if (rewritten.erase(id) != 0) e->bdd_exp = removed.apply(e->bdd_exp);
+    ens_exp.erase(id);
+    removal r{id, {e->vars_dependance.begin(), e->vars_dependance.end()}, {}};
+    for (long x : readers(id)) {
+      if (read_instead.count(x) != 0) continue;
+      r.readers.push_back(x);
+      if (slot(x) != nullptr) rewritten.insert(x);
+    }
+    gone.push_back(std::move(r));
+    read_instead[id] = d;
+    reached.insert(d);
     removed.add(id, e->bdd_exp);
-    reader_set(d).insert(rs.begin(), rs.end());
     destroy_equation(id);
     reader_set(id).clear();
     latest(id) = 0;
+  }
+  for (const removal& r : gone) {
+    for (long x : r.deps)
+      if (valid_id(x) && read_instead.count(x) == 0) reader_set(x).erase(r.id);
+    long d = follow(r.id);
+    for (long x : r.readers)
+      if (read_instead.count(x) == 0) reader_set(d).insert(x);
+  }
+  for (long r : rewritten) {
+    Bddexpression* re = slot(r);
+    if (re == nullptr) continue;
+    std::set<long> deps;
+    for (long x : re->vars_dependance) deps.insert(follow(x));
+    re->vars_dependance = std::move(deps);
   }
   for (long r : rewritten)
     if (Bddexpression* re = slot(r)) re->bdd_exp = removed.apply(re->bdd_exp);

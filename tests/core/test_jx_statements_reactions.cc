@@ -29,6 +29,13 @@ TEST(JxReactions, LoopedPresentWithElse) {
   EXPECT_EQ(react("module M: Input: I; Output: O, P;\nloop { present I emit O else emit P >> pause }\nend", "M",
                   {"I=T", "I=F", "", "I=T"}),
             (Trace{"O=T P=B", "O=B P=T", "O=B P=T", "O=T P=B"}));
+  // An else chain: the first present whose condition is true runs its branch, a then branch
+  // that waits (J's) keeps the chain's end until it ends (R4 does not test K).
+  EXPECT_EQ(react("module M: Input: I, J, K; Output: O, P, Q, R, S;\nloop { present I emit O else present J "
+                  "{emit P >> pause >> emit Q} else present K emit R else emit S >> pause }\nend",
+                  "M", {"I=T J=T", "", "J=T K=T", "K=T", "K=T", "I=T K=T"}),
+            (Trace{"O=T P=B Q=B R=B S=B", "O=B P=B Q=B R=B S=T", "O=B P=T Q=B R=B S=B", "O=B P=B Q=T R=B S=B",
+                   "O=B P=B Q=B R=T S=B", "O=T P=B Q=B R=B S=B"}));
 }
 
 TEST(JxReactions, WaitIsNotImmediate) {

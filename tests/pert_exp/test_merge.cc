@@ -1,6 +1,9 @@
 // Inclusion of an instance's system under a suffix, suppression of one local, used variables.
 #include <gtest/gtest.h>
 
+#include <tuple>
+#include <vector>
+
 #include "pert_test_util.h"
 
 TEST(Merge, IncludeInTheSameManager) {
@@ -303,4 +306,66 @@ TEST(Merge, ForkCopiesOfCopiesReadTheStateOfTheirFork) {
   EXPECT_EQ(0u, s.w->readers(s.id("u")).count(s.id("b")));
   EXPECT_EQ(0u, c2.w->readers(c2.id("u")).count(c2.id("b")));
   EXPECT_EQ(1u, c1.w->readers(c1.id("u")).count(c1.id("b")));
+}
+
+// A journal records each equation's first change after it opens, with the right side before
+// (none for a new equation) and whether every change since only ORed terms in, whatever the
+// change: a pending or folded append, a replacement, a merge back, a new equation in the slot,
+// a removal. The terms before kept pending are folded only when the journal reads them or the
+// equation folds them. Nested journals record on their own; one on a fork's copy sees the
+// copy's changes only.
+TEST(Merge, JournalsRecordEachChangeWithTheRightSideBefore) {
+  test_system s;
+  bddpp_manager* m = s.m();
+  s.eq("a", s.v("x"));
+  s.at("a")->append_or_exp(s.v("u"));  // pending
+  s.eq("b", m->Bdd_and(s.v("x"), s.v("y")));
+  s.eq("c", s.v("y"));
+  s.eq("d", s.v("z"));
+  s.eq("f", s.v("x"));
+  s.at("f")->append_or_exp(s.v("u"));
+  test_system fork(new Bddexpressionwood(s.w, true));
+  fork.at("b")->append_or_exp(fork.v("z"));
+
+  using changes = std::vector<std::tuple<long, bdd, bool>>;
+  auto read = [](Bddexpressionwood::journal& j) {
+    changes r;
+    for (size_t i = 0; i < j.size(); ++i) r.emplace_back(j.id(i), j.before(i), j.widened(i));
+    return r;
+  };
+  bdd xu = m->Bdd_or(s.v("x"), s.v("u"));
+  Bddexpressionwood::journal outer(s.w);
+  s.at("a")->append_or_exp(s.v("v"));
+  changes inner_seen;
+  {
+    Bddexpressionwood::journal inner(s.w);
+    Bddexpressionwood::journal on_fork(fork.w);
+    s.at("a")->append_or_exp(s.v("w"));  // the outer journal saw it already
+    s.at("b")->merge_right_side(1, *fork.at("b"));
+    s.eq("c", s.v("x"));  // a new equation in c's slot
+    s.eq("e", s.v("x"));
+    s.w->absolute_forget_expression_by_bddid(s.id("d"));
+    s.at("f")->append_or_exp(s.v("v"));
+    s.at("f")->append_and_exp(s.v("y"));  // folds the terms the journals keep first
+    inner_seen = read(inner);
+    EXPECT_EQ(0u, on_fork.size());
+    fork.at("c")->setBddExp(fork.v("z"));
+    ASSERT_EQ(1u, on_fork.size());
+    EXPECT_EQ(s.v("y"), Bdd_isomorphe_by_name(m, fork.m(), on_fork.before(0)));
+  }
+  bdd b0 = m->Bdd_and(s.v("x"), s.v("y"));
+  EXPECT_EQ(inner_seen, (changes{{s.id("a"), m->Bdd_or(xu, s.v("v")), true},
+                                 {s.id("b"), b0, true},
+                                 {s.id("c"), s.v("y"), false},
+                                 {s.id("e"), bdd(), false},
+                                 {s.id("d"), s.v("z"), false},
+                                 {s.id("f"), xu, false}}));
+  s.at("a")->setBddExp(s.v("y"));
+  EXPECT_EQ(read(outer), (changes{{s.id("a"), xu, false},
+                                  {s.id("b"), b0, true},
+                                  {s.id("c"), s.v("y"), false},
+                                  {s.id("e"), bdd(), false},
+                                  {s.id("d"), s.v("z"), false},
+                                  {s.id("f"), xu, false}}));
+  EXPECT_EQ(m->Bdd_or(b0, s.v("z")), s.at("b")->my_bdd_exp());
 }
