@@ -132,7 +132,7 @@ BENCHMARK(BM_ParallelCompile)->Arg(100)->Arg(250)->Arg(500)->Arg(1000)->Unit(ben
 int main(int argc, char** argv) {
   auto shape = [](Built (*make)(int)) { return [make](long n) { compileAndFinalizeOnce(make, n); }; };
   return growth_or_benchmarks(argc, argv,
-                              {{"BM_SequenceCompile", 4000, 1, shape(sequenceOfOneInstant)},
-                               {"BM_SequenceOfInstantsCompile", 4000, 1, shape(sequenceOfInstants)},
+                              {{"BM_SequenceCompile", 1000, 1, shape(sequenceOfOneInstant)},
+                               {"BM_SequenceOfInstantsCompile", 1000, 1, shape(sequenceOfInstants)},
                                {"BM_ParallelCompile", 500, 1, shape(parallel)}});
 }

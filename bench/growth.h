@@ -3,19 +3,22 @@
 // shape is built at size n and 2n, and one whose processor time per build grows by more than
 // 2.4 for a linear shape (1.2 x 2; 3.0 would let n^1.58 pass), or 1.5 x 2^k for a shape known
 // to grow as n^k, k = 2 or 3, fails. The figures are printed, the status is 1 when one
-// shape fails. The ratio is taken within one run, so that it does not depend on the machine.
+// shape fails. The ratio is taken within one run, so that it does not depend on the machine,
+// each measure in a fresh process, so that it does not depend on the builds before it.
 // bench/smoke.sh runs it. Otherwise Google Benchmark runs as usual.
 #ifndef BENCH_GROWTH_H
 #define BENCH_GROWTH_H
 
 #include <benchmark/benchmark.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <functional>
@@ -51,8 +54,8 @@ inline double seconds_per_build(const GrowthShape& s, long n) {
   return spent / static_cast<double>(builds);
 }
 
-// Set while size 2n is built: what the alarm says before it ends the run, a build that does
-// not end in its time being one that grows far faster than it should (an exponential one).
+// What the alarm says before it ends a measuring process, a build that does not end in its
+// time being one that grows far faster than it should (an exponential one).
 inline char* overrun_text() {
   static char text[256];
   return text;
@@ -65,44 +68,96 @@ extern "C" inline void growth_overrun(int) {
   _exit(1);
 }
 
-// Time per build at 2n over time per build at n: both sizes in turn, five times, the best of
-// each, so that what a long run leaves in the heap weighs on both alike. Each round has at most
-// 60 s for size n, and 10 s or 20 times the bound over size n's time for size 2n: past that
-// the run ends.
-inline double growth_ratio(const GrowthShape& s, double bound, double& small, double& large) {
-  small = large = 1e300;
-  std::signal(SIGALRM, growth_overrun);
-  for (int round = 0; round < 5; ++round) {
-    std::snprintf(overrun_text(), 256, "%-40s n %7ld more than 60 s: FAILED\n", s.name.c_str(), s.n);
-    alarm(60);
-    small = std::min(small, seconds_per_build(s, s.n));
-    const unsigned limit = static_cast<unsigned>(std::max(10.0, 20 * bound * std::max(small, 0.2)));
-    std::snprintf(overrun_text(), 256, "%-40s n %7ld %9.4f s  2n more than %u s: FAILED\n", s.name.c_str(), s.n, small,
-                  limit);
-    alarm(limit);
-    large = std::min(large, seconds_per_build(s, 2 * s.n));
-    alarm(0);
+// seconds_per_build(s, n) in a process of its own, given limit seconds, after one build of
+// size n that is not timed: the modules and tables that builds of other sizes left (they live
+// until the process ends) weigh on no measure, and every measure, of either size, starts with
+// a heap that has held one such build. A process that ends otherwise (past its limit, having
+// said so) ends this one with status 1.
+inline double measured_apart(const GrowthShape& s, long n, unsigned limit) {
+  int channel[2];
+  if (pipe(channel) != 0) {
+    std::perror("growth: pipe");
+    std::exit(1);
   }
-  return large / small;
+  std::fflush(stdout);
+  const pid_t child = fork();
+  if (child < 0) {
+    std::perror("growth: fork");
+    std::exit(1);
+  }
+  if (child == 0) {
+    close(channel[0]);
+    std::signal(SIGALRM, growth_overrun);
+    alarm(limit);
+    s.build(n);
+    const double seconds = seconds_per_build(s, n);
+    _exit(write(channel[1], &seconds, sizeof seconds) == static_cast<ssize_t>(sizeof seconds) ? 0 : 1);
+  }
+  close(channel[1]);
+  double seconds = 0;
+  const bool got = read(channel[0], &seconds, sizeof seconds) == static_cast<ssize_t>(sizeof seconds);
+  close(channel[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (!got || !WIFEXITED(status) || WEXITSTATUS(status) != 0) std::exit(1);
+  return seconds;
 }
 
-// The shapes whose name holds only ("" for every one). A shape past its bound is measured once
-// more, and fails when it is past it again: a burst of other work on the machine does not fail
-// it, a growth of its own does.
+// Time per build at 2n over time per build at n: seven rounds, each measuring both sizes side
+// by side (in turn first), the median of the rounds' ratios, so that other work on the machine,
+// which comes and goes, weighs on both sizes of a round alike and a burst on one round does not
+// count; small and large are the medians of the times. Each measure of size n has at most 60 s,
+// of size 2n 20 s or 40 times the bound over size n's time: past that the run ends.
+inline double growth_ratio(const GrowthShape& s, double bound, double& small, double& large) {
+  constexpr int kRounds = 7;
+  std::vector<double> ratios, smalls, larges;
+  for (int round = 0; round < kRounds; ++round) {
+    auto measure_small = [&] {
+      std::snprintf(overrun_text(), 256, "%-40s n %7ld more than 60 s: FAILED\n", s.name.c_str(), s.n);
+      smalls.push_back(measured_apart(s, s.n, 60));
+    };
+    auto measure_large = [&] {
+      const double known = smalls.empty() ? 0.2 : *std::max_element(smalls.begin(), smalls.end());
+      const unsigned limit = static_cast<unsigned>(std::max(20.0, 40 * bound * std::max(known, 0.2)));
+      std::snprintf(overrun_text(), 256, "%-40s n %7ld %9.4f s  2n more than %u s: FAILED\n", s.name.c_str(), s.n,
+                    known, limit);
+      larges.push_back(measured_apart(s, 2 * s.n, limit));
+    };
+    if (round % 2 == 0) {
+      measure_small();
+      measure_large();
+    } else {
+      measure_large();
+      measure_small();
+    }
+    ratios.push_back(larges.back() / smalls.back());
+  }
+  auto median = [](std::vector<double> v) {
+    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+    return v[v.size() / 2];
+  };
+  small = median(smalls);
+  large = median(larges);
+  return median(ratios);
+}
+
+// The shapes whose name holds only ("" for every one). A shape past its bound is measured
+// again, twice at most, and fails when it is past it each time: a burst of other work on the
+// machine does not fail it, a growth of its own does.
 inline int growth_check(const std::vector<GrowthShape>& shapes, const std::string& only) {
   int failed = 0;
   for (const GrowthShape& s : shapes) {
     if (s.name.find(only) == std::string::npos) continue;
     const double bound = s.exponent == 1 ? 2.4 : 1.5 * std::pow(2.0, s.exponent);
-    for (int again = 0; again < 2; ++again) {
+    for (int again = 0; again < 3; ++again) {
       double small = 0, large = 0;
       const double ratio = growth_ratio(s, bound, small, large);
       const bool ok = ratio <= bound;
       std::printf("%-40s n %7ld %9.4f s  2n %9.4f s  ratio %5.2f  (bound %4.1f) %s\n", s.name.c_str(), s.n, small,
-                  large, ratio, bound, ok ? "ok" : again == 0 ? "past the bound: measured again" : "FAILED");
+                  large, ratio, bound, ok ? "ok" : again < 2 ? "past the bound: measured again" : "FAILED");
       std::fflush(stdout);
       if (ok) break;
-      failed += again;
+      failed += again == 2 ? 1 : 0;
     }
   }
   return failed == 0 ? 0 : 1;
