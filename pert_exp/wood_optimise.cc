@@ -133,6 +133,11 @@ void Bddexpressionwood::clean_reader_table() {
 void Bddexpressionwood::constants_propagation(std::list<int>& keep) { constants_propagation(keep, {}); }
 
 void Bddexpressionwood::constants_propagation(std::list<int>& keep, const std::set<long>& kept) {
+  constants_propagation(keep, kept, {});
+}
+
+void Bddexpressionwood::constants_propagation(std::list<int>& keep, const std::set<long>& kept,
+                                              const std::set<long>& held) {
   settle();
   std::set<long> removed;
   // The constants each reader is to be reduced by, applied at once (one walk of the reader
@@ -168,6 +173,7 @@ void Bddexpressionwood::constants_propagation(std::list<int>& keep, const std::s
   auto visit = [&](long id) {
     Bddexpression* e = slot(id);
     if (e == nullptr || e->abstraction != 0 || readers(id).empty() || !bdd_initialised(e->bdd_exp)) return false;
+    if (held.count(id) != 0) return false;
     settle(id);
     bool one = man->Bdd_is_tautology(e->bdd_exp, 1) != 0;
     bool zero = !one && man->Bdd_is_tautology(e->bdd_exp, 0) != 0;
