@@ -142,6 +142,24 @@ void BM_AutomatonRestartedStatesToJxc(benchmark::State& state) {
 }
 BENCHMARK(BM_AutomatonRestartedStatesToJxc)->Arg(25)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// n levels of automata nested through runs: level k is L_k, `weak abort { loop { run B_k } }
+// when D`, B_k an automaton whose one state runs L_(k-1) and re-enters itself on its end.
+std::string nested_reentries(int n) {
+  std::ostringstream os;
+  os << "module L0: Input: I, D; Output: A; weak abort { loop { emit A >> pause } } when D end\n";
+  for (int k = 1; k <= n; ++k)
+    os << "module B" << k << ": Input: I, D; Output: A;\nautomaton\nstate: s0 run L" << k - 1
+       << ";\ntransition:\ninitial -> s0;\ns0 normalterm-> s0;\nend\nmodule L" << k
+       << ": Input: I, D; Output: A; weak abort { loop { run B" << k << " } } when D end\n";
+  os << "module Top: Input: I, D; Output: A; run L" << n << " end\n";
+  return os.str();
+}
+
+void BM_AutomatonNestedReentriesToJxc(benchmark::State& state) {
+  source_to_jxc(state, nested_reentries(static_cast<int>(state.range(0))), "Top");
+}
+BENCHMARK(BM_AutomatonNestedReentriesToJxc)->Arg(8)->Arg(16)->Arg(32)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace
 
 // The ring compiles in more than linear time (2.5 to 3.3 times as long for twice the states
@@ -157,6 +175,12 @@ int main(int argc, char** argv) {
                                {"BM_AutomatonReenteredStatesToJxc", 100, 1, [](long n) {
                                   std::string report;
                                   if (to_jxc(reentered_ring(static_cast<int>(n)), "big", report) < 0)
+                                    std::fprintf(stderr, "refused: %s\n", report.c_str());
+                                  drop_modules(Compilation::ModTable);
+                                }},
+                               {"BM_AutomatonNestedReentriesToJxc", 8, 3, [](long n) {
+                                  std::string report;
+                                  if (to_jxc(nested_reentries(static_cast<int>(n)), "Top", report) < 0)
                                     std::fprintf(stderr, "refused: %s\n", report.c_str());
                                   drop_modules(Compilation::ModTable);
                                 }}});

@@ -172,9 +172,12 @@ class Module {
   // its run: its signals are kept out of the caller's pauses, the signals its Mealy machines
   // define are false while they do not run, and their registers start from their initial
   // values. An output sub does not emit in an instant adds bottom to the caller's signal.
-  // The Mealy machines that feed sub's locals feed the instance's (idle_machines).
+  // The Mealy machines that feed sub's locals feed the instance's (idle_machines). A surface
+  // instance is sub as it reacts in the instant it starts, every register at its initial value:
+  // it has no registers, its registers' next states are plain locals, and it holds only what
+  // its outputs, its end, those next states, its Mealy machines and its values read then.
   void includeCompiledModule(Module* sub, Interface* interface, const std::string& suffix,
-                             Bddexpressionwood* wood);
+                             Bddexpressionwood* wood, bool surface = false);
   // The instances of sub under suffixes are the copies of one run that a doubled loop body
   // runs in turn: the signals their Mealy machines define are false only while none of them
   // runs (alone, the one waiting its turn would clash with the one running).

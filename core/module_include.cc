@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Bddexpression.h"
+#include "compilation.h"
 #include "data.h"
 #include "equationtable.h"
 #include "g_exit.h"
@@ -32,9 +33,170 @@ void value_like(Signal* s, Module* m, Bddexpressionwood* w, const Signal* src, M
   if (r != nullptr && r->isValued()) s->setValueType(r->getType(), m, w);
 }
 
+// The variables of every occurrence of s in sub's system w: occurrence 0 alone for an input
+// or a data signal.
+std::list<long> rails(const Signal* s, Module* sub, Bddexpressionwood* w) {
+  if (s->is_local || s->is_wire || s->is_output) return s->getAllBddId(sub, w);
+  return {s->getInitialBddStatusId(sub, w), s->getInitialBddValueId(sub, w)};
+}
+
+// What an instance of sub is in the instant it starts: a copy of sub's system over sub's
+// manager where every register's current state is its initial value, propagated, holding only
+// what the outputs, the end, the registers' next states (which the caller latches: the
+// instance has no registers), the Mealy machines' wires and the values of that instant read;
+// the bindings whose clock may be present then, and the variables kept.
+struct Surface {
+  std::unique_ptr<Bddexpressionwood> wood;
+  std::vector<char> used;  // by variable of sub's manager
+  std::set<const DataBinding*> bindings;
+
+  bool uses(long id) const { return id >= 0 && id < static_cast<long>(used.size()) && used[static_cast<size_t>(id)]; }
+  bool uses(const Signal* s, Module* sub) const {
+    for (long id : rails(s, sub, sub->getBddWood()))
+      if (uses(id)) return true;
+    return false;
+  }
+
+  explicit Surface(Module* sub);
+};
+
+Surface::Surface(Module* sub) {
+  Bddexpressionwood* sw = sub->getBddWood();
+  sw->settle();
+  const int shared = sw->get_common_bdd_manager();
+  sw->set_common_bdd_manager(1);
+  wood = std::make_unique<Bddexpressionwood>(sw);
+  sw->set_common_bdd_manager(shared);
+  Bddexpressionwood* w = wood.get();
+  std::set<long> roots;
+  auto root = [&](const Signal* x) {
+    for (long id : rails(x, sub, sw))
+      if (id >= 0) roots.insert(id);
+  };
+  if (std::list<Signal*>* outputs = sub->getOutputSignalList())
+    for (const Signal* o : *outputs) root(o);
+  if (sub->getRtl() != nullptr) root(sub->getRtl());
+  if (std::list<regclass*>* registers = sub->getRegisterList())
+    for (const regclass* r : *registers) {
+      Signal* c = r->actual_var();
+      const bool one = r->is_initialy_true() != 0;
+      w->enter(c->getInternalName(), w, w->Bdd_var_by_index(c->getBddStatusId(sub, sw)),
+               one ? w->Bdd_one() : w->Bdd_zero(), 0, 0, Compilation::STAT);
+      w->enter(c->getInternalName(), w, w->Bdd_var_by_index(c->getBddValueId(sub, sw)),
+               one ? w->Bdd_zero() : w->Bdd_one(), 0, 0, Compilation::VAL);
+      // A plain local of the instance.
+      Signal* n = r->next_var();
+      if (Bddexpression* e = w->slot(n->getBddStatusId(sub, sw))) e->setUserType(Compilation::STAT);
+      if (Bddexpression* e = w->slot(n->getBddValueId(sub, sw))) e->setUserType(Compilation::VAL);
+      root(n);
+    }
+  for (const auto& [defined, machine] : sub->machine_definitions) {
+    for (const char* rail : {"_s_", "_v_"})
+      if (long id = sw->Index_var_by_name(rail + defined); id >= 0) roots.insert(id);
+    for (const Signal* x : {machine.active, machine.start, machine.next}) root(x);
+  }
+  std::vector<const DataBinding*> waiting;
+  std::set<long> clocks;
+  if (const std::map<std::string, DataBinding*>* table = sub->getDataTable())
+    for (const auto& entry : *table) {
+      waiting.push_back(entry.second);
+      if (const Signal* clock = entry.second->getClock())
+        for (long id : rails(clock, sub, sw)) clocks.insert(id);
+    }
+  // What the inclusion rewrites after (the outputs its run masks, the occurrences Mealy machines
+  // define or feed, the next states) is read as it will be, not as a constant.
+  std::set<long> held = roots;
+  for (const auto& [fed, machines] : sub->idle_machines) {
+    std::vector<std::string> names{fed};
+    for (const Module::FeedingMachine& machine : machines)
+      for (const Module::MachineCopy& copy : machine.copies)
+        names.insert(names.end(), copy.defined.begin(), copy.defined.end());
+    for (const std::string& name : names)
+      for (const char* rail : {"_s_", "_v_"})
+        if (long id = sw->Index_var_by_name(rail + name); id >= 0) held.insert(id);
+  }
+  std::set<long> kept = held;
+  kept.insert(clocks.begin(), clocks.end());
+  std::list<int> none;
+  w->constants_propagation(none, kept, held);
+
+  // The occurrences of a local or an output go together: one kept keeps them all.
+  const long n = w->Nb_bdd_vars();
+  std::vector<long> group(static_cast<size_t>(n), -1);
+  std::vector<std::vector<long>> groups;
+  auto grouped = [&](std::list<Signal*>* l) {
+    if (l == nullptr) return;
+    for (const Signal* x : *l) {
+      groups.emplace_back();
+      for (long id : rails(x, sub, sw))
+        if (id >= 0 && id < n) {
+          group[static_cast<size_t>(id)] = static_cast<long>(groups.size() - 1);
+          groups.back().push_back(id);
+        }
+    }
+  };
+  grouped(sub->getOutputSignalList());
+  grouped(sub->getLocalSignalList());
+  used.assign(static_cast<size_t>(n), 0);
+  std::vector<long> work;
+  auto mark = [&](long id) {
+    if (id < 0 || id >= n || used[static_cast<size_t>(id)] != 0) return;
+    const long g = group[static_cast<size_t>(id)];
+    for (long x : g >= 0 ? groups[static_cast<size_t>(g)] : std::vector<long>{id})
+      if (used[static_cast<size_t>(x)] == 0) {
+        used[static_cast<size_t>(x)] = 1;
+        work.push_back(x);
+      }
+  };
+  auto mark_signal = [&](const Signal* x) {
+    for (long id : rails(x, sub, sw)) mark(id);
+  };
+  for (long id : roots) mark(id);
+  // A binding counts where its clock may be present (an equation that is not constant
+  // false), or, without clock, where its signal is read.
+  auto on = [&](const DataBinding* b) {
+    const Signal* clock = b->getClock();
+    if (clock == nullptr) return uses(b->getSignal(), sub);
+    for (long id : rails(clock, sub, sw)) {
+      const Bddexpression* e = w->slot(id);
+      if (uses(id) || (e != nullptr && (e->getAbstraction() != 0 || !bdd_initialised(e->bdd_exp) ||
+                                        w->Bdd_is_tautology(e->bdd_exp, 0) == 0)))
+        return true;
+    }
+    return false;
+  };
+  for (bool grew = true; grew;) {
+    while (!work.empty()) {
+      long id = work.back();
+      work.pop_back();
+      if (const Bddexpression* e = w->slot(id))
+        for (long d : e->set_of_var_dependances()) mark(d);
+    }
+    grew = false;
+    for (auto it = waiting.begin(); it != waiting.end();) {
+      const DataBinding* b = *it;
+      if (!on(b)) {
+        ++it;
+        continue;
+      }
+      bindings.insert(b);
+      mark_signal(b->getSignal());
+      if (b->getClock() != nullptr) mark_signal(b->getClock());
+      std::unique_ptr<std::set<Signal*>> read(b->getValue()->computeDependencySet());
+      if (read != nullptr)
+        for (const Signal* x : *read) mark_signal(x);
+      it = waiting.erase(it);
+      grew = true;
+    }
+  }
+  w->keep_equations(used);
+}
+
 // The signals of sub as signals of m in wood, named with suffix and given to interface: locals
-// for sub's inputs, outputs (each occurrence), locals and wires, data for its data.
-void include_signals(Module* m, Module* sub, Interface* interface, const std::string& suffix, Bddexpressionwood* wood) {
+// for sub's inputs, outputs (each occurrence), locals and wires, data for its data. A surface
+// gives only the locals and data it uses, none of them a register.
+void include_signals(Module* m, Module* sub, Interface* interface, const std::string& suffix, Bddexpressionwood* wood,
+                     const Surface* surface) {
   Bddexpressionwood* sw = sub->getBddWood();
   auto make_local = [&](Signal* s) {
     s->is_local = true;
@@ -62,6 +224,7 @@ void include_signals(Module* m, Module* sub, Interface* interface, const std::st
     for (Signal* in : *l) interface->addInput(in->getOriginalName(), local_like(in, in->getInternalName()));
   if (std::list<Signal*>* l = sub->getDataSignalList())
     for (Signal* d : *l) {
+      if (surface != nullptr && !surface->uses(d, sub)) continue;
       Signal* s = new Signal(d->getOriginalName(), d->getInternalName() + suffix, m, wood);
       s->is_input = true;
       s->is_instance = true;
@@ -75,9 +238,11 @@ void include_signals(Module* m, Module* sub, Interface* interface, const std::st
     }
   if (std::list<Signal*>* l = sub->getLocalSignalList())
     for (Signal* loc : *l) {
-      Signal* s = new Signal(loc->getOriginalName(), loc->getInternalName() + suffix, m, wood, loc->is_register);
+      if (surface != nullptr && !surface->uses(loc, sub)) continue;
+      const bool reg = loc->is_register && surface == nullptr;
+      Signal* s = new Signal(loc->getOriginalName(), loc->getInternalName() + suffix, m, wood, reg);
       make_local(s);
-      if (loc->is_wire) s->is_wire = true;
+      if (loc->is_wire && (surface == nullptr || !loc->is_register)) s->is_wire = true;
       value_like(s, m, wood, loc, sub);
       further_occurrences(loc);
       m->local_signal_list->push_back(s);
@@ -143,13 +308,15 @@ bdd machine_runs(Module* m, Module* sub, const Module::MachineWires& machine, co
 // a signal they define is false while its machine neither runs nor starts, and a register
 // they drive holds its initial value while its machine will not run in the next instant
 // (next := running ? next : initial), so that a run starts from it.
-void keep_machines_to_their_runs(Module* m, Module* sub, const std::string& suffix, Bddexpressionwood* wood) {
+void keep_machines_to_their_runs(Module* m, Module* sub, const std::string& suffix, Bddexpressionwood* wood,
+                                 bool surface) {
   for (const auto& entry : sub->machine_definitions) {
     Signal* defined = instance_copy(m, entry.first, suffix);
     const Module::MachineWires& machine = entry.second;
     Bddexpression* status = wood->slot(defined->getBddStatusId(m, wood));
     if (status == nullptr || !bdd_initialised(status->bdd_exp)) continue;
-    if (const regclass* r = defined->is_register ? register_with_next(sub, entry.first) : nullptr) {
+    // A surface's copy of a register's next state is a plain local: sub tells the register.
+    if (const regclass* r = defined->is_register || surface ? register_with_next(sub, entry.first) : nullptr) {
       bdd running = instance_copy(m, machine.next->getName(sub, sub->getBddWood()), suffix)->getBddStatus(m, wood);
       bdd held = r->is_initialy_true() != 0 ? wood->Bdd_not(running) : wood->Bdd_zero();
       status->setBddExp(wood->Bdd_or(wood->Bdd_and(running, status->bdd_exp), held));
@@ -332,21 +499,25 @@ std::string* Module::getModuleLocation(const std::string& module_name) const {
 // ----- inclusion -----
 
 void Module::includeCompiledModule(Module* sub, Interface* interface, const std::string& suffix,
-                                   Bddexpressionwood* wood) {
-  include_signals(this, sub, interface, suffix, wood);
-  include_registers(this, sub, interface, suffix);
+                                   Bddexpressionwood* wood, bool surface) {
+  std::unique_ptr<Surface> start = surface ? std::make_unique<Surface>(sub) : nullptr;
+  include_signals(this, sub, interface, suffix, wood, start.get());
+  if (!surface) include_registers(this, sub, interface, suffix);
   std::string instance_suffix = suffix;
-  wood->Include_wood_instance(*sub->getBddWood(), instance_suffix);
-  keep_machines_to_their_runs(this, sub, suffix, wood);
+  wood->Include_wood_instance(surface ? *start->wood : *sub->getBddWood(), instance_suffix);
+  keep_machines_to_their_runs(this, sub, suffix, wood, surface);
   // The machines feeding sub's locals go on feeding them in the instance.
   for (const auto& [root, machines] : sub->idle_machines) {
     if (output_root(sub, root)) continue;
+    if (surface && !start->uses(sub->getBddWood()->Index_var_by_name("_s_" + root))) continue;
     feed_as_instance(idle_machines[root + suffix], machines, suffix, "");
     if (sub->emitted_otherwise.count(root) != 0) emitted_otherwise.insert(root + suffix);
   }
   if (sub->getReincarnate()) reincarnate = true;
   if (std::map<std::string, DataBinding*>* table = sub->getDataTable())
-    for (const auto& entry : *table) addBinding(entry.second->instanciate(interface, this, wood), wood);
+    for (const auto& entry : *table)
+      if (!surface || start->bindings.count(entry.second) != 0)
+        addBinding(entry.second->instanciate(interface, this, wood), wood);
 }
 
 void Module::machinesTakeTurns(Module* sub, const std::vector<std::string>& suffixes, Bddexpressionwood* wood) {

@@ -277,68 +277,36 @@ Statement* Automaton::duplicate(Module* m, EquationTable* t) {
 
 namespace {
 
-// The states and transitions an automaton compiles to. A state that runs a module and that
-// a transition re-enters from itself, killing the module (a strong or weak transition) or at
-// the module's end where the module can start again in the instant it ends, has a twin, which
-// runs a copy of the module and is left and entered as the state is: each such transition goes
-// from the state to its twin and back, so that in the instant it fires the old incarnation of
-// the module is killed (or has ended) and a new one starts in the other copy, as a loop
-// restarts its body. Other states compile alone.
+// The states and transitions an automaton compiles to. A state that runs a module and that a
+// transition re-enters from itself, killing the module (a strong or weak transition) or at the
+// module's end where the module can start again in the instant it ends, runs its module a
+// second time as a surface (Run::surface): in the instant such a transition fires, the old
+// incarnation reacts in the state's run (killed, or ending) and the new one starts in the
+// surface, whose next states the registers of the state's run latch, so that the new
+// incarnation goes on there from the next instant, as a loop restarts its body.
 struct Layout {
-  std::vector<State*> states;  // the state table's in name order, then the twins
-  size_t originals = 0;        // how many of them are the state table's
+  std::vector<State*> states;  // in name order
   std::list<Transition*> transitions;
-  std::vector<std::unique_ptr<State>> twins;
-  std::vector<std::unique_ptr<Transition>> copies;
-  std::map<State*, State*> twin_of;
+  std::set<const Transition*> restarting;  // those that re-enter their state so
+  std::map<State*, Run*> surface_of;
 
-  Layout(Automaton& a, Module* m, EquationTable* T) {
-    std::set<State*> reentered;
-    auto reenters = [](const Transition* t) {
-      return !t->initial && t->source != nullptr && t->source->run != nullptr && t->target == t->source &&
-             restartsModule(t);
-    };
-    for (Transition* t : *a.transition_list)
-      if (reenters(t)) reentered.insert(t->source);
+  Layout(Automaton& a, Module* m, EquationTable* T) : transitions(*a.transition_list) {
     for (auto& entry : *a.state_table) states.push_back(entry.second);
-    originals = states.size();
-    for (auto& entry : *a.state_table) {
-      State* s = entry.second;
-      if (reentered.count(s) == 0) continue;
-      twins.push_back(std::make_unique<State>(*s));
-      twins.back()->run = static_cast<Run*>(s->run->duplicate(m, T));
-      twin_of[s] = twins.back().get();
-      states.push_back(twins.back().get());
-    }
-    for (Transition* t : *a.transition_list) {
-      auto it = t->initial ? twin_of.end() : twin_of.find(t->source);
-      if (it == twin_of.end()) {
-        transitions.push_back(t);
+    for (Transition* t : transitions) {
+      if (t->initial || t->source == nullptr || t->source->run == nullptr || t->target != t->source ||
+          !restartsModule(t))
         continue;
-      }
-      State *s = it->first, *twin = it->second;
-      if (reenters(t)) {
-        transitions.push_back(copy(t, s, twin));
-        transitions.push_back(copy(t, twin, s));
-      } else {
-        // The twin is left as the state is; a normal termination back to the state restarts the
-        // copy that ended where the module cannot start again in the instant it ends.
-        transitions.push_back(t);
-        transitions.push_back(copy(t, twin, t->target == s ? twin : t->target));
-      }
+      restarting.insert(t);
+      Run*& surface = surface_of[t->source];
+      if (surface != nullptr) continue;
+      surface = static_cast<Run*>(t->source->run->duplicate(m, T));
+      surface->surface = true;
     }
   }
 
-  State* twinOf(State* s) const {
-    auto it = twin_of.find(s);
-    return it != twin_of.end() ? it->second : nullptr;
-  }
-
-  Transition* copy(Transition* t, State* from, State* to) {
-    copies.push_back(std::make_unique<Transition>(*t));
-    copies.back()->source = from;
-    copies.back()->target = to;
-    return copies.back().get();
+  Run* surfaceOf(State* s) const {
+    auto it = surface_of.find(s);
+    return it != surface_of.end() ? it->second : nullptr;
   }
 };
 
@@ -406,28 +374,67 @@ struct AutomatonCompile {
   }
 
   // States that run a module: started on entry, killed where leaving says, outputs preempted
-  // by the strong transitions. A state and its twin compile their two copies together, and
-  // an equation they replaced (the Mealy machines of copies, which take turns) keeps its
-  // definition before ORed in, as a merge of the system as it was would: the copies' machines
-  // keep false only where neither runs.
+  // by the strong transitions. A state's run and its surface, killed by the automaton's kill
+  // alone, compile together, and an equation they replaced (the Mealy machines of the two,
+  // which take turns) keeps its definition before ORed in, as a merge of the system as it was
+  // would: their machines keep false only where neither runs.
   void compileRuns() {
-    for (size_t i = 0; i < layout.originals; ++i) {
-      State* s = layout.states[i];
+    for (State* s : layout.states) {
       if (s->run == nullptr) continue;
-      std::vector<std::pair<State*, std::pair<bdd, bdd>>> runs{{s, leaving(s)}};
-      if (State* twin = layout.twinOf(s)) runs.emplace_back(twin, leaving(twin));
+      std::pair<bdd, bdd> wires = leaving(s);
+      Run* surface = layout.surfaceOf(s);
+      std::vector<std::pair<Run*, bdd>> runs{{s->run, wires.second}};
+      if (surface != nullptr) runs.emplace_back(surface, R);
       Bddexpressionwood::journal changed(W);
-      for (auto& [state, wires] : runs) state->run->compile_with_preemption(m, T, wires.first);
+      for (auto& run : runs) run.first->compile_with_preemption(m, T, wires.first);
       for (size_t c = 0; c < changed.size(); ++c) {
         if (changed.widened(c)) continue;
         Bddexpression* e = W->slot(changed.id(c));
         bdd before = changed.before(c);
         if (bdd_initialised(before) && e != nullptr && e->getAbstraction() == 0) e->append_or_exp(before);
       }
-      for (auto& [state, wires] : runs) {
-        defineWire(state->run->getReset(), wires.second, m, W, Compilation::SWIRE, Compilation::VWIRE);
-        defineWire(state->run->getSet(), W->Bdd_zero(), m, W, Compilation::SWIRE, Compilation::VWIRE);
+      for (auto& [run, reset] : runs) {
+        defineWire(run->getReset(), reset, m, W, Compilation::SWIRE, Compilation::VWIRE);
+        defineWire(run->getSet(), W->Bdd_zero(), m, W, Compilation::SWIRE, Compilation::VWIRE);
       }
+      if (surface != nullptr) latch(s->run, surface);
+    }
+  }
+
+  // The registers of run latch, where surface starts, the next states surface gives: a next
+  // state that nothing else reads (a latch of an automaton in run's module) takes the choice
+  // itself, another is read by a new one, named after it and surface's suffix.
+  void latch(Run* run, Run* surface) {
+    Module* k = run->called;
+    if (k->getRegisterList() == nullptr || m->getRegisterList() == nullptr) return;
+    Bddexpressionwood* kw = k->getBddWood();
+    bdd restart = isTrue(surface->getSet(), m, W);
+    std::map<const Signal*, regclass*> by_current;
+    for (regclass* r : *m->getRegisterList()) by_current[r->actual_var()] = r;
+    for (const regclass* r : *k->getRegisterList()) {
+      const std::string next = r->next_var()->getName(k, kw) + run->instance_suffix;
+      Signal* current = m->getLocalSignal(r->actual_var()->getName(k, kw) + run->instance_suffix);
+      Signal* own = m->getLocalSignal(next);
+      Signal* fresh = m->getLocalSignal(r->next_var()->getName(k, kw) + surface->instance_suffix);
+      auto it = by_current.find(current);
+      if (current == nullptr || own == nullptr || fresh == nullptr || it == by_current.end())
+        throw IllegalOperationException("Automaton: register of a restarted run not found", next);
+      const long sid = own->getBddStatusId(m, W), vid = own->getBddValueId(m, W);
+      Bddexpression* status = W->slot(sid);
+      Bddexpression* value = W->slot(vid);
+      if (status != nullptr && value != nullptr && status->getAbstraction() == 0 && value->getAbstraction() == 0 &&
+          W->readers(sid).empty() && W->readers(vid).empty()) {
+        status->setBddExp(W->Bdd_ite(restart, fresh->getBddStatus(m, W), status->bdd_exp));
+        value->setBddExp(W->Bdd_ite(restart, fresh->getBddValue(m, W), value->bdd_exp));
+        continue;
+      }
+      Signal* l = new Signal(next + surface->instance_suffix, m, W, true);
+      m->getLocalSignalList()->push_back(l);
+      W->enter(l->getInternalName(), W, l->getBddStatus(m, W),
+               W->Bdd_ite(restart, fresh->getBddStatus(m, W), own->getBddStatus(m, W)), 0, 0, Compilation::SREG);
+      W->enter(l->getInternalName(), W, l->getBddValue(m, W),
+               W->Bdd_ite(restart, fresh->getBddValue(m, W), own->getBddValue(m, W)), 0, 0, Compilation::VREG);
+      it->second->next_var(l);
     }
   }
 
@@ -445,13 +452,13 @@ struct AutomatonCompile {
 
   // Each transition: where it fires (c, out of a start) and emits (e), its target loaded
   // under c, its actions, the Moore signals of a weak one's source; then each state's Run set
-  // where a transition enters the state. A Run's Set is written once whole: where the modules
-  // of two states read each other's start (one ends at once and a normal termination leaves
-  // its state for the other), the system meets a cycle that it breaks by inlining the Sets
-  // into their readers as they are then.
+  // where a transition enters the state, its surface where one re-enters it so. A Run's Set is
+  // written once whole: where the modules of two states read each other's start (one ends at
+  // once and a normal termination leaves its state for the other), the system meets a cycle
+  // that it breaks by inlining the Sets into their readers as they are then.
   void fireTransitions() {
     fire = W->Bdd_zero(), term = W->Bdd_zero(), notS = W->Bdd_not(S);
-    std::vector<std::vector<bdd>> entered(layout.states.size());
+    std::vector<std::vector<bdd>> entered(layout.states.size()), restarted(layout.states.size());
     size_t j = 0;
     for (Transition* t : layout.transitions) {
       int from = src[j], to = tgt[j];
@@ -500,16 +507,21 @@ struct AutomatonCompile {
       if (t->initial && t->target != nullptr)
         for (Signal* x : t->target->moore) orStatus(x, W->Bdd_and(c, R), m, W);
       if (t->target != nullptr && t->target->run != nullptr)
-        entered[static_cast<size_t>(t->target->code - 1)].push_back(c);
+        (layout.restarting.count(t) != 0 ? restarted : entered)[static_cast<size_t>(t->target->code - 1)].push_back(c);
     }
     for (State* s : layout.states) {
-      std::vector<bdd>& c = entered[static_cast<size_t>(s->code - 1)];
-      if (c.empty()) continue;
-      Signal* set = s->run->getSet();
-      W->exp_by_bdd(set->getBddStatus(m, W))->append_terms(Bddexpression::or_op, c);
-      for (bdd& f : c) f = W->Bdd_not(f);
-      W->exp_by_bdd(set->getBddValue(m, W))->append_terms(Bddexpression::and_op, c);
+      setWhere(s->run, entered[static_cast<size_t>(s->code - 1)]);
+      setWhere(layout.surfaceOf(s), restarted[static_cast<size_t>(s->code - 1)]);
     }
+  }
+
+  // run's Set: the OR of c (none: left false).
+  void setWhere(Run* run, std::vector<bdd>& c) {
+    if (c.empty()) return;
+    Signal* set = run->getSet();
+    W->exp_by_bdd(set->getBddStatus(m, W))->append_terms(Bddexpression::or_op, c);
+    for (bdd& f : c) f = W->Bdd_not(f);
+    W->exp_by_bdd(set->getBddValue(m, W))->append_terms(Bddexpression::and_op, c);
   }
 
   // A state no transition leaves stays; Reset clears every bit, also where a start transition
@@ -553,7 +565,7 @@ void Automaton::compile(Module* m, EquationTable* T) {
   check_syntax();
   createWires(m, T);
   check_determinism(m, T->getBddexpressionWood());
-  // The states take the codes 1 to n in name order, their twins after them, on k bits.
+  // The states take the codes 1 to n in name order, on k bits.
   Layout layout(*this, m, T);
   int n = static_cast<int>(layout.states.size()), code = 1, k = 1;
   for (State* s : layout.states) s->code = code++;

@@ -1,8 +1,7 @@
 // Explicit automata: named states and guarded transitions, checked (final states,
 // normal-termination triggers, determinism) and compiled into binary-encoded state
 // registers. Codes: 0 is the pseudo-state "pre-existing" (not started, or reset), 1 to n
-// the states in name order and then the twins of the states that run a module and re-enter
-// themselves (the module restarts in a copy of its own), n + 1 "falling"; on k bits
+// the states in name order, n + 1 "falling"; on k bits
 // (2^k >= n + 2) the code with all bits set is the terminated code, where final states and
 // targetless transitions go.
 #ifndef STATEMENT_AUTOMATON_H

@@ -155,7 +155,7 @@ void Run::include(Module* m, EquationTable* t, Interface* included) {
   std::set<std::string> bound_before;
   if (m->getDataTable() != nullptr)
     for (const auto& entry : *m->getDataTable()) bound_before.insert(entry.first);
-  m->includeCompiledModule(k, included, instance_suffix, t->getBddexpressionWood());
+  m->includeCompiledModule(k, included, instance_suffix, t->getBddexpressionWood(), surface);
   // The instance's values come from this run, for the caller's refusals.
   if (m->getDataTable() != nullptr)
     for (const auto& entry : *m->getDataTable())

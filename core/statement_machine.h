@@ -102,6 +102,9 @@ class Run : public Statement {
   // of its copies, which run in turn.
   Run* origin = nullptr;
   std::vector<std::string> turns;
+  // Includes the called module as a surface instance (Module::includeCompiledModule): the
+  // module as it reacts in the instant it starts, whose next states its caller latches.
+  bool surface = false;
   int line = 0;  // of the called module's name in the source, named by a refusal; 0: unknown
 
  private:

@@ -367,6 +367,9 @@ class Bddexpressionwood {
   void absolute_forget_expression_by_bddid(long id);
   void clean(std::set<long>& keep);
   void clean(std::list<long>& keep);
+  // Destroys every equation whose id is not marked in kept (ids past its end are not), with
+  // the reader entries they made.
+  void keep_equations(const std::vector<char>& kept);
 
   // ----- look-ups -----
   Bddexpression* exp_by_index(long id);
@@ -460,6 +463,9 @@ class Bddexpressionwood {
   // Both also keep the equations of the ids in kept (variables read outside the system),
   // while substituting them into their readers as the others are.
   void constants_propagation(std::list<int>& keep, const std::set<long>& kept);
+  // The same; the ids in held are never substituted (their readers go on reading them, as
+  // when their equations are to be rewritten after), though their own right sides are reduced.
+  void constants_propagation(std::list<int>& keep, const std::set<long>& kept, const std::set<long>& held);
   void constants_propagation();
   void suppress_wires(std::list<int>& keep);
   void suppress_wires(std::list<int>& keep, const std::set<long>& kept);

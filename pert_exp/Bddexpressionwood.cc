@@ -485,6 +485,19 @@ void Bddexpressionwood::clean(std::set<long>& keep) {
   }
 }
 
+void Bddexpressionwood::keep_equations(const std::vector<char>& kept) {
+  settle();
+  id_bits ids = ens_exp;
+  for (long id : ids) {
+    if (id < static_cast<long>(kept.size()) && kept[static_cast<size_t>(id)] != 0) continue;
+    if (Bddexpression* e = slot(id))
+      for (long d : e->vars_dependance)
+        if (valid_id(d)) reader_set(d).erase(id);
+    destroy_equation(id);
+    ens_exp.erase(id);
+  }
+}
+
 void Bddexpressionwood::clean(std::list<long>& keep) {
   std::set<long> s(keep.begin(), keep.end());
   clean(s);

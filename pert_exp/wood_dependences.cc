@@ -349,7 +349,9 @@ bool Bddexpressionwood::useless_local(long v) {
         noted.insert(r);
       }
       reader_set(d).erase(v);
-      reader_set(d).insert(r);
+      // A reader whose right side no longer reads d once v is inlined (v's own reading of d
+      // cancelled out there) is none of d's.
+      if (re == nullptr || re->vars_dependance.count(d) != 0) reader_set(d).insert(r);
     }
     reader_set(v) = priv(readers(v), noted);
   }

@@ -133,6 +133,11 @@ void Bddexpressionwood::clean_reader_table() {
 void Bddexpressionwood::constants_propagation(std::list<int>& keep) { constants_propagation(keep, {}); }
 
 void Bddexpressionwood::constants_propagation(std::list<int>& keep, const std::set<long>& kept) {
+  constants_propagation(keep, kept, {});
+}
+
+void Bddexpressionwood::constants_propagation(std::list<int>& keep, const std::set<long>& kept,
+                                              const std::set<long>& held) {
   settle();
   std::set<long> removed;
   // The constants each reader is to be reduced by, applied at once (one walk of the reader
@@ -168,6 +173,7 @@ void Bddexpressionwood::constants_propagation(std::list<int>& keep, const std::s
   auto visit = [&](long id) {
     Bddexpression* e = slot(id);
     if (e == nullptr || e->abstraction != 0 || readers(id).empty() || !bdd_initialised(e->bdd_exp)) return false;
+    if (held.count(id) != 0) return false;
     settle(id);
     bool one = man->Bdd_is_tautology(e->bdd_exp, 1) != 0;
     bool zero = !one && man->Bdd_is_tautology(e->bdd_exp, 0) != 0;
@@ -364,11 +370,17 @@ void Bddexpressionwood::suppress_locals() {
 
 // ----- reduction and quantification -----
 
-// kind 0: Bdd_reduce by c, 1: exist over c, 2: forall over c.
+// kind 0: Bdd_reduce by c, 1: exist over c, 2: forall over c. Only the readers of c's
+// variables can change: the others are left as they are.
 void Bddexpressionwood::reduce_all(int kind, const bdd& c) {
   settle();
   if (!bdd_initialised(c) || c.manager_ref() != man) return;
-  for (long id : ens_exp) {
+  id_bits ids;
+  for (long v : man->set_of_index_depend_on(c))
+    if (valid_id(v))
+      for (long r : readers(v))
+        if (ens_exp.count(r) != 0) ids.insert(r);
+  for (long id : ids) {
     Bddexpression* e = slot(id);
     if (e == nullptr || !bdd_initialised(e->bdd_exp)) continue;
     std::set<long> before = e->set_of_index_used_variables();

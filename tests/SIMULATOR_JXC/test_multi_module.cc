@@ -104,6 +104,8 @@ TEST(MultiModule, RunsInLoopsGiveFalseAsTheModulesAlone) {
 // in the instant Go's Pulse ends (D), a module that can start again at once, as Rep re-enters
 // itself on its Pulse's end: each new incarnation goes on (Step2 on the next Tick, Q present).
 // Lit, left weakly for the final state in the instant the loop restarts Lamp, emits On (r4).
+// N2 nests such automata two deep: its state restarts Wave on E, whose new incarnation starts
+// N1 afresh while the old one's N1 restarts Beat on D, alone (r4, r13) or in the same instant.
 TEST(MultiModule, StateReenteredFromItselfRestartsItsModule) {
   const std::string source =
       "module Tog: Output: P, NP;\nMealy Machine\nRegister: t : 0 : tn ;\ntn = not t;\nP = t;\nNP = not t;\nend\n"
@@ -128,7 +130,13 @@ TEST(MultiModule, StateReenteredFromItselfRestartsItsModule) {
       "module Repeat: Input: D, E; Output: Q; loop { run Once } end\n"
       "module Lamp: Input: B; Output: On, Off;\nautomaton\nstate: Dark / Off;\nstate: Lit / On;\n"
       "state: Fin final;\ntransition:\ninitial -> Dark;\nDark [B] -> Lit;\nLit [B] weak-> Fin;\nend\n"
-      "module Lamps: Input: B; Output: On, Off; loop { run Lamp } end\n";
+      "module Lamps: Input: B; Output: On, Off; loop { run Lamp } end\n"
+      "module Beat: Input: D; Output: Q; weak abort { loop { emit Q >> pause >> pause } } when D end\n"
+      "module N1: Input: D; Output: Q;\nautomaton\nstate: s0 run Beat;\ntransition:\ninitial -> s0;\n"
+      "s0 normalterm-> s0;\nend\n"
+      "module Wave: Input: D, E; Output: Q, R; weak abort { loop { emit R >> run N1 } } when E end\n"
+      "module N2: Input: D, E; Output: Q, R;\nautomaton\nstate: s0 run Wave;\ntransition:\ninitial -> s0;\n"
+      "s0 normalterm-> s0;\nend\n";
   ScratchDir dir{"zarim_multi"};
   Built b = build_example(source, dir.path);
   ASSERT_EQ(b.status, 0) << b.output;
@@ -152,6 +160,10 @@ TEST(MultiModule, StateReenteredFromItselfRestartsItsModule) {
   EXPECT_EQ(jxc_trace(dir.path + "/Repeat.jxc", {"", "D=T", "", "E=T", "D=T", "", ""}), Trace(7, "Q=T"));
   EXPECT_EQ(jxc_trace(dir.path + "/Lamps.jxc", {"", "B=T", "", "B=T", ""}),
             (Trace{"On=B Off=T", "On=T Off=B", "On=T Off=B", "On=T Off=T", "On=B Off=T"}));
+  EXPECT_EQ(jxc_trace(dir.path + "/N2.jxc", {"", "", "", "D=T", "", "E=T", "", "D=T E=T", "", "", "E=T", "E=T",
+                                             "D=T", "D=T", ""}),
+            (Trace{"Q=T R=T", "Q=B R=B", "Q=T R=B", "Q=T R=B", "Q=B R=B", "Q=T R=T", "Q=B R=B", "Q=T R=T",
+                   "Q=B R=B", "Q=T R=B", "Q=T R=T", "Q=T R=T", "Q=T R=B", "Q=T R=B", "Q=B R=B"}));
 }
 
 TEST(MultiModule, RunOfAModuleAlreadyFinalisedIsRefused) {
@@ -326,6 +338,13 @@ TEST(MultiModule, RunsGiveTheValuesTheirCalleesGiveAloneAndNoneOnceKilled) {
                               "end\n"
                               "module Top: Input: A: int, B: int, C, D; Output: P: int;\n"
                               "run Aut || loop { present D emit P(#B) >> pause }\n"
+                              "end\n"
+                              "module Start: Input: A: int, C; Output: V: int;\n"
+                              "local L : int { emit L(#A + 1) >> present L emit V(twice(#L)) } >>\n"
+                              "strong abort { loop { pause >> emit V(#A) } } when C\n"
+                              "end\n"
+                              "module Redo: Input: A: int, C; Output: V: int;\n"
+                              "automaton\nstate: S1 run Start;\ntransition:\ninitial -> S1;\nS1 normalterm-> S1;\n"
                               "end\n",
                           dir.path);
   ASSERT_EQ(b.status, 0) << b.output;
@@ -336,6 +355,9 @@ TEST(MultiModule, RunsGiveTheValuesTheirCalleesGiveAloneAndNoneOnceKilled) {
   EXPECT_EQ(jxc_trace(dir.path + "/Kill.jxc", killing),
             (Trace{"P=T:1", "P=T:3", "P=T:4", "P=T:5", "P=T:8", "P=T:9"}));
   EXPECT_EQ(jxc_trace(dir.path + "/Top.jxc", killing), (Trace{"P=B", "P=T:3", "P=T:4", "P=T:5", "P=T:8", "P=T:9"}));
+  // Redo restarts Start as it ends on C: its local and output take the new start's values.
+  EXPECT_EQ(jxc_trace(dir.path + "/Redo.jxc", {"A=T:1", "A=T:2", "A=T:3 C=T", "A=T:4", "A=T:5 C=T", "A=T:6 C=T"}),
+            (Trace{"V=T:4", "V=T:2", "V=T:8", "V=T:4", "V=T:12", "V=T:14"}));
 }
 
 TEST(MultiModule, RenamingOfNoSignalOfTheCalledModuleIsRefused) {
