@@ -109,7 +109,7 @@ TEST(GTime, WeekNumbers) {
 }
 
 TEST(GTime, TodayAtUtcPlusOne) {
-  for (int attempt = 0; attempt < 3; ++attempt) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
     time_t before = time(nullptr);
     int s, mi, h, d, mo, y;
     g_date_aujourdhui(s, mi, h, d, mo, y);
