@@ -215,35 +215,31 @@ std::string generate_nested_local_loops(long d) {
   return "module big: Output: O;\n" + body + "\nend\n";
 }
 
+// Module big with the given interface and n copies of statement in parallel.
+std::string parallel_copies(const std::string& interface, const std::string& statement, long n) {
+  std::ostringstream os;
+  os << "module big:\n" << interface;
+  for (long i = 0; i < n; ++i) os << (i == 0 ? "" : " ||\n") << statement;
+  os << "\nend\n";
+  return os.str();
+}
+
 // n loops in parallel, each with a body that ends at once through a present without else and
 // restarts a weak abort in the instant the abort ends it, all emitting Q.
 std::string generate_present_restart_loops(long n) {
-  std::ostringstream os;
-  os << "module big:\nInput: A, D;\nOutput: Q;\n";
-  for (long i = 0; i < n; ++i)
-    os << (i == 0 ? "" : " ||\n") << "loop { {present A {pause}} >> weak abort { loop { emit Q >> pause } } when D }";
-  os << "\nend\n";
-  return os.str();
+  return parallel_copies("Input: A, D;\nOutput: Q;\n",
+                         "loop { {present A {pause}} >> weak abort { loop { emit Q >> pause } } when D }", n);
 }
 
 // n copies in parallel of a loop that restarts a strong abort in the instant it ends it.
 std::string generate_sustain_loops(long n) {
-  std::ostringstream os;
-  os << "module big:\nInput: A;\nOutput: Q, O;\n";
-  for (long i = 0; i < n; ++i)
-    os << (i == 0 ? "" : " ||\n") << "loop { sustain Q until A >> strong abort { loop { emit O >> pause } } when A }";
-  os << "\nend\n";
-  return os.str();
+  return parallel_copies("Input: A;\nOutput: Q, O;\n",
+                         "loop { sustain Q until A >> strong abort { loop { emit O >> pause } } when A }", n);
 }
 
 // n strong aborts in parallel, each around its own loop.
 std::string generate_strong_aborts(long n) {
-  std::ostringstream os;
-  os << "module big:\nInput: A, B;\nOutput: O;\n";
-  for (long i = 0; i < n; ++i)
-    os << (i == 0 ? "" : " ||\n") << "strong abort { loop { present B emit O >> pause } } when A";
-  os << "\nend\n";
-  return os.str();
+  return parallel_copies("Input: A, B;\nOutput: O;\n", "strong abort { loop { present B emit O >> pause } } when A", n);
 }
 
 // present I emit O else present I emit O else ... emit O, n presents deep.
