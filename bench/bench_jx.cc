@@ -429,7 +429,7 @@ int main(int argc, char** argv) {
        {"BM_JxModulesToJxc", 500, 1, [](long n) { build_once(generate_modules(n), ""); }},
        {"BM_JxNestedParallelsToJxc", 50, 2, source(generate_nested_parallels)},
        {"BM_JxRunChainToJxc", 20, 3, [](long n) { build_once(generate_run_chain(n), ""); }},
-       {"BM_JxSustainLoopsToJxc", 100, 1, source(generate_sustain_loops)},
+       {"BM_JxSustainLoopsToJxc", 200, 1, source(generate_sustain_loops)},
        {"BM_JxStrongAbortsToJxc", 200, 1, source(generate_strong_aborts)},
        {"BM_JxElseChainToJxc", 500, 1, source(generate_else_chain)},
        {"BM_JxInputsToJxc", 10000, 1, [](long n) { build_once(generate_interface(n, true)); }},
