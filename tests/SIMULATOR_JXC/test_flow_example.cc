@@ -800,6 +800,66 @@ TEST(ExampleBuilder, RefusesEachMistakeWithOneMessageNamingWhereAndWhat) {
         "never takes this transition", "", 0},
        "module M:\nInput: Go, Stop;\nOutput: Moving;\nautomaton\nstate: Wait;\nstate: Move / Moving;\ntransition:\n"
        "initial -> Wait;\nWait [Go] -> Move;\nMvoe [Stop] -> Wait ;\nend\n"},
+      {{"self_transition", ":15: module M: ", "this transition has no guard, so it leaves state Work in every instant "
+        "and enters it again: the module that Work runs is killed in every instant before its outputs are emitted, and "
+        "started anew; give it a guard (`Work [A] -> Work;`), or remove it to let Work's module run", "", 0},
+       "module Sub:\nInput: K;\nOutput: P;\nloop { present K emit P >> pause }\nend\nmodule M:\nInput: K, Go;\n"
+       "Output: P;\nautomaton\nstate: Idle;\nstate: Work run Sub;\ntransition:\ninitial -> Idle;\nIdle [Go] -> Work;\n"
+       "Work -> Work;\nend\n"},
+      {{"end_of_mealy", ":15: module M: ", "state Cnt runs module Z, which never ends, so this `normalterm->` "
+        "transition, taken when the module of its state ends, is never taken: leave Cnt with a weak or strong "
+        "transition (`Cnt [A] -> Done;`), or run a module that ends", "", 0},
+       "module Z:\nInput: X;\nOutput: O;\nMealy Machine\nO = X;\nend\nmodule M:\nInput: X;\nOutput: O, D;\n"
+       "automaton\nstate: Cnt run Z;\nstate: Done / D;\ntransition:\ninitial -> Cnt;\nCnt normalterm-> Done;\nend\n"},
+      // A valued local emitted without a value where its value is read in the same instant;
+      // nothing is said of a read in another instant or in the other branch of a test.
+      {{"unvalued_local", ":9: module M: ", "valued local L is emitted here without a value, and `emit O(#L + 1)` at "
+        "line 10 reads its value in the same instant, which then has none (--): give L its value here (`emit L(...)`)",
+        "", 0},
+       "data:\nType: num;\nConstant: num 1;\nend data\nmodule M:\nInput: A;\nOutput: O : num;\n"
+       "local L : num {\n  {present A emit L else emit O(#L)} >>\n  emit O(#L + 1) >> pause >> emit L(1) >> pause >> "
+       "emit O(#L)\n}\nend\n"},
+      {{"mealy_register", ":6: module M: ", "c is neither a signal nor a register of this Mealy machine: declare it as "
+        "an input, an output or a local signal, or as a register in the machine's `Register:` line (`Register: c : 0 : "
+        "cn;`, its initial value and the name of its next state, which an equation defines)",
+        "a name of a Mealy equation that is neither a signal nor a register: c"},
+       "module M:\nInput: T;\nOutput: O;\nMealy Machine\nRegister: q : 0 : qn;\nqn = c or T;\nO = q;\nend\n"},
+      // A loop around a run of an automaton that never ends: the branch beside it that can.
+      {{"loop_automaton", ":4: module Top: ", "the body of this loop never ends in the instant it starts, but its end "
+        "is compiled as reading a branch of a parallel that can (`emit P`), which the loop's restart turns into a "
+        "dependance cycle", "ERROR in Module `Top': detecting variables"},
+       "module Top:\nInput: A;\nOutput: P, Q;\nloop { {emit P || run M} }\nend\nmodule M:\nInput: A;\nOutput: Q;\n"
+       "automaton\nstate: S0;\nstate: S1 / Q;\ntransition:\ninitial -> S0;\nS0 [A] -> S1;\nS1 [A] -> S0;\nend\n"},
+      // The presence test of a transition's guard.
+      {{"guard_pure", ":13: module M: ", "A is a pure signal and has no value: `#A` reads the value of a valued "
+        "signal; declare A with a type (`A : num`), or test it with `[A]` in the transition's guard",
+        "the value of a pure signal read: #A"},
+       "data:\nType: num;\nConstant: num lim := 3;\nend data\nmodule M:\nInput: A;\nOutput: O;\nautomaton\n"
+       "state: S0;\nstate: S1 / O;\ntransition:\ninitial -> S0;\nS0 [value: #A > lim] -> S1;\nS1 -> S0;\nend\n"},
+      // Emissions that never come in one instant: how to read a value of an earlier one.
+      {{"values_apart", ":7: module M: ", "the value of O emitted here reads P, whose value reads O, in the same "
+        "instant: a cycle of values, refused even where its emissions never come in one instant: to read a value "
+        "of an earlier instant, keep it in the value server", "a cycle of values through O and P"},
+       "data:\nType: num;\nend data\nmodule M:\nInput: C;\nOutput: O : num, P : num;\n"
+       "present C emit O(#P) else emit P(#O)\nend\n"},
+      // A string constant as written, between its quotes.
+      {{"string_literal", ":8: module M: ", "constant \"*/ x /*\" is not declared in the data part",
+        "ModuleUndefinedConstantException: \"*/ x /*\""},
+       "data:\nType: text, bool;\nConstant: text hello := \"hi\";\nend data\nmodule M:\nInput: S : text;\n"
+       "Output: O;\nif #S == \"*/ x /*\" emit O\nend\n"},
+      // A cycle of 1000 values: the first few named, and the count.
+      {{"thousand_values", ":7: module M: ", "the value of V1 emitted here reads V2, whose value reads V3, whose value "
+        "reads V4, whose value reads V5, whose value reads, through 995 more values, V1, in the same instant: a cycle "
+        "of 1000 values", "a cycle of values through V1, V2, V3, V4 and 996 more (1000 signals))"},
+       [] {
+         std::string text = "data:\nType: num;\nend data\nmodule M:\nOutput: O : num;\nlocal V1 : num";
+         for (int i = 2; i <= 1000; ++i) text += ", V" + std::to_string(i) + " : num";
+         text += " {\n";
+         for (int i = 1; i <= 1000; ++i)
+           text += (i == 1 ? "  " : "  || ") + ("emit V" + std::to_string(i)) + "(#V" + std::to_string(i % 1000 + 1) +
+                   ")\n";
+         return text + "}\nend\n";
+       }()},
   };
   ScratchDir scratch{"zarim_mistakes"};
   for (const auto& [m, source] : mistakes) {
