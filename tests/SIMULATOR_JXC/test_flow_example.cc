@@ -148,7 +148,9 @@ TEST_F(ExampleFlow, AConditionWithoutAValueIsSaidAndNothingIsAskedWithIt) {
       "***warning: FenPrincipale:Simuler: the condition (#A + ten) > ten at line 23 of module Valued has no value";
   const std::string probe = "***warning: FenPrincipale:Simuler: the condition (#V + ten) > ten at line 38 of module "
                             "Probe, (#A + ten) > ten in Valued, has no value";
-  const std::string no_o = "***error:FenPrincipale:Simuler:  valued output with an undefined value:O";
+  // Said in the source's names, at the emission's line, the system's text after.
+  const std::string no_o = "***warning: FenPrincipale:Simuler: the valued output O, emitted at line 22 of module "
+                           "Valued with #A + ten, has no value (valued output with an undefined value: O)";
   testing::internal::CaptureStderr();
   std::vector<std::string> trace;
   // Without A the condition is not tested: nothing is said of it.
@@ -170,7 +172,8 @@ TEST_F(ExampleFlow, AConditionWithoutAValueIsSaidAndNothingIsAskedWithIt) {
   EXPECT_FALSE(refused.ran);
   EXPECT_NE(refused.refusal.find("input A holds a comma or a control character"), std::string::npos)
       << refused.refusal;
-  const std::string no_p = " ***error:FenPrincipale:Simuler:  valued output with an undefined value:P";
+  const std::string no_p = " ***warning: FenPrincipale:Simuler: the valued output P, emitted at line 22 of module "
+                           "Valued with mix(#A, rate), has no value (valued output with an undefined value: P)";
   EXPECT_EQ(trace, (std::vector<std::string>{"D=B O=-- [D's condition] [Probe's condition] [O]",
                                              "D=B O=-- [D's condition] [Probe's condition] [O]" + no_p, "D=B O=5",
                                              "D=T O=15", "D=B O=15"}));
@@ -193,11 +196,13 @@ TEST_F(ExampleFlow, AConditionWithoutAValueIsSaidAndNothingIsAskedWithIt) {
 
 // One valued output given two different values in one instant, by the module and by a module
 // it runs, or by two branches: the reaction's message and standard error name the output and
-// both values; the value shown is the one it was. Two emissions of one value say nothing.
+// both values; the value shown is the one it was. Two emissions of one value say nothing. A
+// valued local given two values is said by its source's name, module and lines, as a warning:
+// the reaction goes on.
 TEST_F(ExampleFlow, TwoValuesOfAnOutputInOneInstantAreSaid) {
   if (!have_gxx()) GTEST_SKIP() << "g++ missing";
   ASSERT_NO_FATAL_FAILURE(build_changed("twice", "emit O(#A + ten)",
-                                        "emit O(#A + ten) || run Twice [A \\ A, O \\ O] || emit Q(#A)",
+                                        "emit O(#A + ten) || run Twice [A \\ A, O \\ O] || emit Q(#A) || emit V(#A)",
                                         "module Twice: Input: A: num; Output: O: num; emit O(twice(#A)) end\n"));
   start_server("-O1");
   ValuedSession s(dir);
@@ -214,13 +219,17 @@ TEST_F(ExampleFlow, TwoValuesOfAnOutputInOneInstantAreSaid) {
     trace.push_back(line);
   }
   const std::string err = testing::internal::GetCapturedStderr();
-  const std::string said = "***error: FenPrincipale:Simuler: the valued output ";
+  const std::string said = "***warning: FenPrincipale:Simuler: the valued output ";
+  // The local V as the source names it (the compiled module names it V_ValuedLo_0).
+  const std::string local = "[***warning: FenPrincipale:Simuler: the valued local V of module Valued, emitted at "
+                            "line 22, is given two values in one instant: ";
   EXPECT_EQ(trace, (std::vector<std::string>{
-                       "O=6 Q=3 [" + said + "O is given two values in one instant: 6 and 13 (6 is shown)] [" + said +
-                           "Q is given two values in one instant: 3 and 1 (3 is shown)]",
-                       "O=20 Q=10 [" + said + "Q is given two values in one instant: 10 and 2 (10 is shown)]",
-                       "O=2 Q=1 [" + said + "O is given two values in one instant: 2 and 11 (2 is shown)] [" + said +
-                           "Q is given two values in one instant: 1 and 3 (1 is shown)]"}));
+                       "O=6 Q=3 " + local + "3 and 6] [" + said + "O is given two values in one instant: 6 and 13 (6 "
+                           "is shown)] [" + said + "Q is given two values in one instant: 3 and 1 (3 is shown)]",
+                       "O=20 Q=10 " + local + "10 and 20] [" + said +
+                           "Q is given two values in one instant: 10 and 2 (10 is shown)]",
+                       "O=2 Q=1 " + local + "1 and 2] [" + said + "O is given two values in one instant: 2 and 11 (2 "
+                           "is shown)] [" + said + "Q is given two values in one instant: 1 and 3 (1 is shown)]"}));
   EXPECT_NE(err.find(said + "O is given two values in one instant: 6 and 13 (6 is shown)\n"), std::string::npos)
       << err;
   EXPECT_EQ(s.close(dir), "0\n");
