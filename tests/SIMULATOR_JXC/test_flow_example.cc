@@ -851,6 +851,14 @@ TEST(ExampleBuilder, RefusesEachMistakeWithOneMessageNamingWhereAndWhat) {
         "of an earlier instant, keep it in the value server", "a cycle of values through O and P"},
        "data:\nType: num;\nend data\nmodule M:\nInput: C;\nOutput: O : num, P : num;\n"
        "present C emit O(#P) else emit P(#O)\nend\n"},
+      // A cycle through the value of a condition, which its equation reads by request: one
+      // message at a line, without the walks' warnings.
+      {{"condition_cycle", ":13: module Top: ", "a dependance cycle through `run M2`, and through O",
+        "ERROR in Module `Top': detecting variables in a dependance cycle"},
+       "data:\nType: num;\nConstant: num 5;\nend data\nmodule M2:\nInput: A : num, Y;\nOutput: O : num, Q, W;\n"
+       "{{emit Q >> loop { pause }} || emit O(#A)}\nend\nmodule Top:\nInput: A : num, B : num, C, D;\n"
+       "Output: O : num, Q, R;\n{if (#A > #O) {run M2 [R \\ W, D \\ Y]} else {run M2 [R \\ W, Q \\ Q, D \\ Y]}} >> "
+       "emit O\nend\n"},
       // A string constant as written, between its quotes.
       {{"string_literal", ":8: module M: ", "constant \"*/ x /*\" is not declared in the data part",
         "ModuleUndefinedConstantException: \"*/ x /*\""},
