@@ -19,6 +19,7 @@
 #include "equationtable.h"
 #include "g_exit.h"
 #include "g_messages.h"
+#include "message_names.h"
 #include "module.h"
 #include "module_signal.h"
 #include "signal_manager.h"
@@ -411,12 +412,17 @@ std::string Simulation::request(DataExpr* e, DataSimulMap& constants, DataSimulV
                    " ms: the other values of this reaction are not asked for and show \"--\".");
   }
   if (r.empty())
-    warn(report, socket_ == nullptr ? "***error: FenPrincipale:Simuler: no value server connected"
-                                    : "***error: FenPrincipale:Simuler: empty reply from the value server");
+    warn(report, socket_ == nullptr ? "***warning: FenPrincipale:Simuler: no value server connected"
+                                    : "***warning: FenPrincipale:Simuler: empty reply from the value server");
   for (std::vector<std::string> cycle : data_take_value_cycles()) {
     // Said once whichever signal of the cycle was read first.
     std::rotate(cycle.begin(), std::min_element(cycle.begin(), cycle.end()), cycle.end());
-    warn(report, "***error: FenPrincipale:Simuler: " +
+    // In the source's names, each with its module when it is not this one's.
+    for (std::string& name : cycle) {
+      const SourceName n = source_name(name, module_);
+      name = n.module == module_->getName() ? n.name : n.name + " of module " + n.module;
+    }
+    warn(report, "***warning: FenPrincipale:Simuler: " +
                      (cycle.size() == 1 ? "the value of " + cycle[0] + " reads itself"
                                         : "the values of " + listed(cycle) + " read one another") +
                      " in the same instant: a cycle of values, which gives no value (--)");
@@ -587,8 +593,8 @@ void Simulation::evaluateEquations(DataSimulMap& constants, DataSimulValueMap& v
   // Each local takes the value of its latest emission; emissions that disagree are said.
   for (const auto& entry : locals_) {
     const std::string conflict =
-        givenInOneInstant("the valued local " + entry.second.name, entry.second.values, entry.second.none);
-    if (!conflict.empty()) warn(report, "***error: FenPrincipale:Simuler: " + conflict);
+        givenInOneInstant(source_signal_text("the valued local", entry.first, m), entry.second.values, entry.second.none);
+    if (!conflict.empty()) warn(report, "***warning: FenPrincipale:Simuler: " + conflict);
   }
   // A condition without a truth value is bottom; it is said where the reaction tested it, as
   // the source writes it where known, with its text in this module's signals when a run renamed
@@ -682,6 +688,7 @@ void Simulation::valuedOutputs(DataSimulMap& constants, DataSimulValueMap& value
     // The first present emission in the bindings' order gives the value; the others are asked
     // too, so that two different values in one instant are said.
     std::string value = "--";
+    const DataBinding* shown = nullptr;  // the emission whose value is shown
     bool asked = false;
     bool none = false;  // an emission gave no value
     std::vector<std::string> given;
@@ -692,7 +699,7 @@ void Simulation::valuedOutputs(DataSimulMap& constants, DataSimulValueMap& value
         continue;
       std::string v = request(b->getValue(), constants, values, report);
       if (v.empty()) v = "--";  // no reply: no value
-      if (!asked) value = v;
+      if (!asked) value = v, shown = b;
       asked = true;
       if (v == "--")
         none = true;
@@ -701,9 +708,15 @@ void Simulation::valuedOutputs(DataSimulMap& constants, DataSimulValueMap& value
     }
     const std::string conflict = givenInOneInstant("the valued output " + o->getOriginalName(), given, none);
     if (!conflict.empty())
-      warn(report, "***error: FenPrincipale:Simuler: " + conflict + " (" + value + " is shown)");
+      warn(report, "***warning: FenPrincipale:Simuler: " + conflict + " (" + value + " is shown)");
     if (value == "--") {
-      warn(report, "***error:FenPrincipale:Simuler:  valued output with an undefined value:" + o->getName(m));
+      // Where the source emits it, the system's own text after.
+      const std::string where = shown != nullptr ? emission_place(shown) : std::string();
+      const std::string said = shown == nullptr ? " of module " + m->getName() + " is emitted without a value"
+                               : where.empty()  ? " has no value"
+                                                : ", emitted" + where + ", has no value";
+      warn(report, "***warning: FenPrincipale:Simuler: the valued output " + o->getOriginalName() + said +
+                       " (valued output with an undefined value: " + o->getName(m) + ")");
       if (!asked) continue;  // no present emission: the output keeps its text
     }
     if (o->isValue()) {  // a bound output has no row

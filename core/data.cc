@@ -342,6 +342,18 @@ std::string data_operand_source_text(const DataExpr* e) {
   return op ? "(" + data_source_text(e) + ")" : data_source_text(e);
 }
 
+std::string data_literal_source_text(const std::string& text) {
+  // The numbers of the source: digits, or digits and a point after leading minus signs.
+  size_t i = text.find_first_not_of('-');
+  const size_t digits = i == std::string::npos ? 0 : text.find_first_not_of("0123456789", i);
+  bool number = i != std::string::npos && digits != i;
+  if (number && digits != std::string::npos)
+    number = text[digits] == '.' && text.find_first_not_of("0123456789", digits + 1) == std::string::npos;
+  else if (number)
+    number = i == 0;
+  return number ? text : "\"" + text + "\"";
+}
+
 std::string data_source_text(const DataExpr* e) {
   if (e == nullptr) return "?";
   if (auto* v = dynamic_cast<const DataValue*>(e)) return v->getText();
@@ -352,7 +364,7 @@ std::string data_source_text(const DataExpr* e) {
     if (d == nullptr) return "?";
     // A literal's constant is named after it.
     if (d->getValue() != nullptr && d->getValue()->isDataValue() && d->getName().rfind("C__", 0) == 0)
-      return static_cast<DataValue*>(d->getValue())->getText();
+      return data_literal_source_text(static_cast<DataValue*>(d->getValue())->getText());
     return d->getName();
   }
   if (auto* u = dynamic_cast<const DataUnaryOp*>(e))

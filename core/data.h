@@ -40,6 +40,8 @@ bool data_value_text_travels(const std::string& text);
 // declared name, a literal constant by its literal, operands that are operators in
 // parentheses.
 std::string data_source_text(const class DataExpr* e);
+// A literal as the source writes it: a number bare, a string's text between its quotes.
+std::string data_literal_source_text(const std::string& text);
 // The same for an operand: in parentheses when it is an operator.
 std::string data_operand_source_text(const class DataExpr* e);
 // An operator code as the source writes it ("+", "and", ">="); "?" outside 0..13.

@@ -691,7 +691,12 @@ long EquationTable::reportCycles(long levels) {
   if (cycle.empty()) return levels;
   // Kept for the refusal that the fatal end of the path search makes.
   DependanceCycle found = cycle_of(w, module_name, cycle);
-  if (!found.on.empty()) note_dependance_cycle(found);
+  if (found.on.empty()) {
+    // A cycle through the values of data conditions, which the equations read by request and
+    // not as variables: the variables left undated stand for it.
+    for (long id : cycle) found.on.push_back(w->Name_var_by_index(id));
+  }
+  note_dependance_cycle(found);
   // Said before the path search, which ends the process once it finds the path.
   std::string report = "ERROR in Module `" + module_name + "': detecting variables in a dependance cycle:\n";
   for (long id : cycle) report += " " + w->Name_var_by_index(id) + "\n";

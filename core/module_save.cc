@@ -63,7 +63,8 @@ bool readableIdent(const std::string& s) {
 // The text between the quotes of one string token.
 bool readableString(const std::string& s) { return jxc_constant_text_refused_at(s) == std::string::npos; }
 
-// Where the source writes a data condition, as a comment that the reader takes back:
+// Where the source writes a data condition or an emission's value, as a comment that the
+// reader takes back:
 // "// origin of <signal>: module <M>, line <n>: <text>", the text on one line.
 void writeOrigin(std::ostream& os, const Signal* s, const DataOrigin& origin) {
   if (origin.line <= 0 || !readableIdent(origin.module)) return;
@@ -389,6 +390,7 @@ void Module::printBinding(std::ostream& os, long* renumbering) {
                << table.fileNumber(clock->getInitialBddValueId(this, w)) << ")";
         text << ";" << std::endl;
       }
+      if (!ids.empty()) writeOrigin(text, s, b->getOrigin());
     } else {
       text << "   (" << table.fileNumber(s->getBddStatusId(this, w)) << ", "
            << table.fileNumber(s->getBddValueId(this, w)) << "): value: " << table.reference(b->getValue());

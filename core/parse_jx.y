@@ -471,7 +471,7 @@ trigger
   : %empty { $$ = jx_condition_true(); }
   | '[' ']' { $$ = jx_condition_true(); }
   | '[' quadrival_exp ']' { $$ = $2; }
-  | '[' VALUE { $<number>$ = jx_line(); } data_exp ']' { $$ = jx_value_trigger($4, $<number>3); }
+  | '[' VALUE { $<number>$ = jx_line(); jx_value_guard_begin(); } data_exp ']' { $$ = jx_value_trigger($4, $<number>3); }
   ;
 
 action

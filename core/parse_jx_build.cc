@@ -2,6 +2,7 @@
 // Mealy right parts, statements, automata and Mealy machines.
 #include "parse_jx_build.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
@@ -37,6 +38,14 @@ struct ParseRecord {
   DataConstantTable* constants = nullptr;
 };
 ParseRecord record;
+
+// Whether the reader is within a transition's `[value: ...]` guard, where a presence test is
+// written `[S]`.
+bool in_value_guard = false;
+
+// The lines of the emissions without a value of a valued signal, for the note of a read of its
+// value in the same instant.
+std::map<const Statement*, int> unvalued_emissions;
 
 // The automaton being read: its line and the states that "state:" declares.
 int automaton_line = 0;
@@ -158,6 +167,8 @@ int jx_undeclared_type_line(const std::string& module, const std::string& type) 
 
 void jx_parse_begin() {
   undeclared_types.clear();
+  in_value_guard = false;
+  unvalued_emissions.clear();
   TheModule = nullptr;
   TheLocalStack = nullptr;
   TheCurrentStateTable = nullptr;
@@ -216,8 +227,7 @@ std::string jx_hex_byte(unsigned char c) {
   return text;
 }
 
-std::string jx_shown_text(const std::string& text) {
-  const std::size_t most = 60;
+std::string jx_shown_text(const std::string& text, std::size_t most) {
   std::string shown;
   for (const char ch : text) {
     if (shown.size() >= most) return shown + "...";
@@ -351,7 +361,7 @@ void jx_module_end() {
 // ----- data expressions -----
 
 DataExpr* jx_literal_reference(const std::string& literal) {
-  return constant_of(jx_literal_constant_name(literal), literal);
+  return constant_of(jx_literal_constant_name(literal), data_literal_source_text(literal));
 }
 
 DataExpr* jx_constant_reference(const std::string& name) { return constant_of(name, name); }
@@ -501,8 +511,8 @@ DataExpr* jx_signal_value(const std::string& name) {
                         name + "\n\nAbortion ...",
                     1, name,
                     name + " is a pure signal and has no value: `#" + name + "` reads the value of a valued signal; "
-                    "declare " + name + " with a type (`" + name + " : " + type + "`), or test it with `present " +
-                    name + "`");
+                    "declare " + name + " with a type (`" + name + " : " + type + "`), or test it with " +
+                    (in_value_guard ? "`[" + name + "]` in the transition's guard" : "`present " + name + "`"));
   }
   return new DataSignalValue(s);
 }
@@ -534,10 +544,26 @@ Expression* jx_condition_true() { return new TrueExpression(); }
 Expression* jx_condition_false() { return new FalseExpression(); }
 Expression* jx_condition_bottom() { return new BottomExpression(); }
 
+namespace {
+
+// A name of a Mealy equation that no signal or register of the module bears: refused at its line.
+[[noreturn]] void refuse_mealy_name(const std::string& name) {
+  throw jx_report("ERROR at line " + std::to_string(jx_name_line(name)) +
+                      ": a name of a Mealy equation that is neither a signal nor a register: " + name +
+                      "\n\nAbortion ...",
+                  1, name,
+                  name + " is neither a signal nor a register of this Mealy machine: declare it as an input, an "
+                  "output or a local signal, or as a register in the machine's `Register:` line (`Register: " + name +
+                  " : 0 : " + name + "n;`, its initial value and the name of its next state, which an equation "
+                  "defines)");
+}
+
+}  // namespace
+
 Expression* jx_right_name(const std::string& name) {
   Signal* s = TheModule->getInputRenamedSignal(name, TheLocalStack);
   if (s == nullptr) s = TheModule->getSignal(name);
-  if (s == nullptr) throw StatementSignalException(name);
+  if (s == nullptr) refuse_mealy_name(name);
   return s;
 }
 
@@ -578,7 +604,11 @@ Signal* emitted_value(DataExpr* value, const std::string& name, Signal* s) {
                     s->getOriginalName() + " is a pure signal: " + given + " gives it a value, which it cannot carry");
   }
   Signal* bound = TheModule->addSignalBinding(value, name, s);
-  TheModule->getBinding(bound->getInternalName())->setPlace(jx_name_line(s->getOriginalName()), std::string());
+  DataBinding* b = TheModule->getBinding(bound->getInternalName());
+  const int line = jx_name_line(s->getOriginalName());
+  b->setPlace(line, std::string());
+  // Where the engine says a value it has none of.
+  b->setOrigin(DataOrigin{TheModule->getName(), line, data_source_text(value)});
   return bound;
 }
 
@@ -681,10 +711,125 @@ void jx_local_open(const jx_typed_names& names) {
   TheLocalStack->push_front(local);
 }
 
+namespace {
+
+// Whether the value expression e reads x.
+bool reads_value(DataExpr* e, const Signal* x) {
+  std::set<DataExpr*> nodes;
+  data_expression_closure(e, nodes);
+  for (DataExpr* n : nodes)
+    if (auto* v = dynamic_cast<DataSignalValue*>(n))
+      if (v->getSignal() == x) return true;
+  return false;
+}
+
+// The statements of body with the one that holds each.
+void held_statements(Statement* body, std::vector<Statement*>& all, std::map<Statement*, Statement*>& holder) {
+  std::vector<Statement*> stack{body};
+  while (!stack.empty()) {
+    Statement* s = stack.back();
+    stack.pop_back();
+    if (s == nullptr) continue;
+    all.push_back(s);
+    for (Statement* k : inner_statements(s)) {
+      holder[k] = s;
+      stack.push_back(k);
+    }
+  }
+}
+
+// Whether the statements that a sequence runs between its children from and to (exclusive, in
+// their order) can all end in the instant they start.
+bool passes_at_once(const std::vector<Statement*>& children, size_t from, size_t to) {
+  for (size_t i = from + 1; i < to; ++i)
+    if (never_ends_at_once(children[i])) return false;
+  return true;
+}
+
+// Whether a and b, statements below top, may run in one instant: they are not in two branches
+// of one test, and no statement that waits runs in sequence between them (b after a).
+bool may_meet(Statement* a, Statement* b, Statement* top, const std::map<Statement*, Statement*>& holder) {
+  auto path = [&](Statement* s) {
+    std::vector<Statement*> up{s};
+    while (s != top) up.push_back(s = holder.at(s));
+    return std::vector<Statement*>(up.rbegin(), up.rend());
+  };
+  const std::vector<Statement*> pa = path(a), pb = path(b);
+  size_t common = 0;
+  while (common + 1 < pa.size() && common + 1 < pb.size() && pa[common + 1] == pb[common + 1]) ++common;
+  if (common + 1 >= pa.size() || common + 1 >= pb.size()) return false;
+  Statement* meet = pa[common];
+  if (dynamic_cast<Present*>(meet) != nullptr) return false;
+  const bool sequence = dynamic_cast<Sequence*>(meet) != nullptr || dynamic_cast<Sn*>(meet) != nullptr;
+  // Within each side, what runs in sequence after a and before b.
+  auto side = [](const std::vector<Statement*>& p, size_t from, bool after) {
+    for (size_t i = from; i + 1 < p.size(); ++i) {
+      if (after && dynamic_cast<Loop*>(p[i]) != nullptr) return false;  // it never ends
+      if (dynamic_cast<Sequence*>(p[i]) == nullptr && dynamic_cast<Sn*>(p[i]) == nullptr) continue;
+      const std::vector<Statement*> children = inner_statements(p[i]);
+      const size_t at = static_cast<size_t>(std::find(children.begin(), children.end(), p[i + 1]) - children.begin());
+      if (after ? !passes_at_once(children, at, children.size()) : !passes_at_once(children, static_cast<size_t>(-1), at))
+        return false;
+    }
+    return true;
+  };
+  // Branches of a parallel start together.
+  if (!sequence) return side(pa, common + 1, false) && side(pb, common + 1, false);
+  const std::vector<Statement*> children = inner_statements(meet);
+  const auto ia = std::find(children.begin(), children.end(), pa[common + 1]) - children.begin();
+  const auto ib = std::find(children.begin(), children.end(), pb[common + 1]) - children.begin();
+  if (ia >= ib) return false;
+  return side(pa, common + 1, true) && side(pb, common + 1, false) &&
+         passes_at_once(children, static_cast<size_t>(ia), static_cast<size_t>(ib));
+}
+
+// A valued local of l emitted without a value where its value is read in the same instant: a
+// note at the emission's line, naming the read.
+void note_unvalued_reads(Local* l) {
+  if (l->getSignalList() == nullptr || unvalued_emissions.empty()) return;
+  std::vector<Statement*> all;
+  std::map<Statement*, Statement*> holder;
+  held_statements(l->getBody(), all, holder);
+  for (Signal* x : *l->getSignalList()) {
+    if (!x->isValued(TheModule)) continue;
+    // The statements that read x's value, each with the line of the read and its text.
+    std::vector<std::pair<Statement*, std::pair<int, std::string>>> reads;
+    for (Statement* s : all) {
+      DataBinding* b = nullptr;
+      if (auto* e = dynamic_cast<Emit*>(s))
+        b = e->value_signal != nullptr ? TheModule->getBinding(e->value_signal->getInternalName()) : nullptr;
+      if (auto* p = dynamic_cast<Present*>(s))
+        if (auto* c = dynamic_cast<Signal*>(p->condition)) b = TheModule->getBinding(c->getInternalName());
+      if (b == nullptr || !reads_value(b->getValue(), x)) continue;
+      auto* e = dynamic_cast<Emit*>(s);
+      const std::string text = e != nullptr ? "`emit " + e->signal_name + "(" + data_source_text(b->getValue()) + ")`"
+                                            : "`if " + data_source_text(b->getValue()) + "`";
+      reads.push_back({s, {e != nullptr ? b->getLine() : b->getOrigin().line, text}});
+    }
+    for (Statement* s : all) {
+      auto* e = dynamic_cast<Emit*>(s);
+      auto line = unvalued_emissions.find(s);
+      if (e == nullptr || e->signal != x || line == unvalued_emissions.end()) continue;
+      for (const auto& read : reads) {
+        if (!may_meet(s, read.first, l->getBody(), holder)) continue;
+        const std::string& name = x->getOriginalName();
+        jx_note(line->second, "valued local " + name + " is emitted here without a value, and " + read.second.second +
+                                  (read.second.first > 0 ? " at line " + std::to_string(read.second.first) : "") +
+                                  " reads its value in the same instant, which then has none (--): give " + name +
+                                  " its value here (`emit " + name + "(...)`)");
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace
+
 Statement* jx_local_close(Statement* body) {
   Local* l = TheLocalStack->front();
   TheLocalStack->pop_front();
   l->setBody(body);
+  note_unvalued_reads(l);
   return l;
 }
 
@@ -715,7 +860,9 @@ Statement* jx_emit(const std::string& name, DataExpr* value) {
     v = emitted_value(value, n, s);
     make_local(v);
   }
-  return new Emit(n, TheModule, s, v);
+  Emit* e = new Emit(n, TheModule, s, v);
+  if (v == nullptr && s->isValued(TheModule)) unvalued_emissions[e] = jx_name_line(name);
+  return e;
 }
 
 Statement* jx_noemit(const std::string& name) {
@@ -809,7 +956,10 @@ Transition* jx_transition(bool initial, bool final, const std::string* source, E
   return t;
 }
 
+void jx_value_guard_begin() { in_value_guard = true; }
+
 Expression* jx_value_trigger(DataExpr* value, int line) {
+  in_value_guard = false;
   return condition_value(value, new_name("TRANS", Module::TransitionNumber), line);
 }
 
@@ -834,7 +984,7 @@ void jx_register_decl(const std::string& current, int32_t initial, const std::st
 std::list<Equation*>* jx_equation(const std::string& variable, DataExpr* value, Expression* right) {
   Signal* v = emitted_signal(variable);
   if (v == nullptr) v = TheModule->getSignal(variable);
-  if (v == nullptr) throw StatementSignalException(variable);
+  if (v == nullptr) refuse_mealy_name(variable);
   if (TheModule->getRegisterList() != nullptr)
     for (const regclass* r : *TheModule->getRegisterList()) {
       if (r->actual_var() != v) continue;

@@ -90,8 +90,8 @@ int jx_scan_char(char c);
 // "0x" and the byte's two upper-case hex digits.
 std::string jx_hex_byte(unsigned char c);
 // text as a message shows it: on one line, a control character or a byte above 127 written as
-// an escape ("\\n", "\\t", "\\xC3"), cut after 60 characters ("..." added).
-std::string jx_shown_text(const std::string& text);
+// an escape ("\\n", "\\t", "\\xC3"), cut after most characters ("..." added).
+std::string jx_shown_text(const std::string& text, std::size_t most = 60);
 // The text between the quotes of a string token that ends on line: a control character in it
 // (a NUL byte, a tab; a newline is text) is refused at its line, no compiled module holding it.
 void jx_check_string(const char* text, std::size_t length, int line);
@@ -243,7 +243,9 @@ void jx_state(const std::string& name, bool final, Statement* run, std::list<Sig
 // source, target null: none written, a null state. A name not in the table makes a state.
 Transition* jx_transition(bool initial, bool final, const std::string* source, Expression* trigger,
                           std::list<Signal*>* emissions, int kind, const std::string* target, jx_pair* geometry);
-// The guard of '[value: e]' (line: of "value:"), bound as jx_if's condition.
+// The guard of '[value: e]' (line: of "value:"), bound as jx_if's condition; begun before e
+// is read, for the messages of its reads.
+void jx_value_guard_begin();
 Expression* jx_value_trigger(DataExpr* value, int line);
 // One emission of a state or transition, appended to list (a new list when null); value null:
 // pure. ModuleUnknownSignalException(name) when the signal is neither local nor an output.

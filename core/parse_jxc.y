@@ -32,6 +32,7 @@ struct jxc_pair {
 #include "g_messages.h"
 #include "module.h"
 #include "module_signal.h"
+#include "parse_jx_build.h"
 #include "parse_jxc.h"
 
 #define JXC pjxc_parser
@@ -672,24 +673,44 @@ bool jxc_constant(std::string* type, std::string* name, std::string* value) {
   });
 }
 
-// The origins of the data conditions, from the writer's comments "// origin of <signal>:
-// module <M>, line <n>: <text>"; a comment that names no data signal with a binding is left.
+// Characters of an origin's module or text that a message shows.
+constexpr std::size_t kOriginShown = 200;
+
+// The origins of the data conditions and of the emissions' values, from the writer's comments
+// "// origin of <signal>: module <M>, line <n>: <text>": a data signal's binding, else the
+// bindings of the signal and of its occurrences ("<signal>_<k>"); a comment that names none is left.
 void jxc_origins(Module* m) {
+  if (JXC->origins.empty() || m->getDataTable() == nullptr) return;
   std::map<std::string, Signal*> data;
   for (Signal* s : *m->data_signal_list) data.emplace(s->getOriginalName(), s);
+  std::map<std::string, DataOrigin> found;
   const std::string head = "// origin of ", of_module = ": module ", of_line = ", line ", of_text = ": ";
   for (const std::string& c : JXC->origins) {
     const size_t name_end = c.find(of_module, head.size());
     const size_t module_end = c.find(of_line, name_end == std::string::npos ? c.size() : name_end);
     const size_t line_end = c.find(of_text, module_end == std::string::npos ? c.size() : module_end);
     if (line_end == std::string::npos) continue;
-    auto it = data.find(c.substr(head.size(), name_end - head.size()));
-    DataBinding* b = it != data.end() ? m->getBinding(it->second->getInternalName()) : nullptr;
-    if (b == nullptr) continue;
+    std::string name = c.substr(head.size(), name_end - head.size());
+    auto it = data.find(name);
+    if (it != data.end()) name = it->second->getInternalName();
     const size_t module_at = name_end + of_module.size(), line_at = module_end + of_line.size();
-    b->setOrigin(DataOrigin{c.substr(module_at, module_end - module_at),
-                            std::atoi(c.substr(line_at, line_end - line_at).c_str()),
-                            c.substr(line_end + of_text.size())});
+    // A file from elsewhere may hold any byte there: messages show it escaped, and cut.
+    found[name] = DataOrigin{jx_shown_text(c.substr(module_at, module_end - module_at), kOriginShown),
+                             std::atoi(c.substr(line_at, line_end - line_at).c_str()),
+                             jx_shown_text(c.substr(line_end + of_text.size(), 4 * kOriginShown), kOriginShown)};
+  }
+  for (auto& entry : *m->getDataTable()) {
+    auto it = found.find(entry.first);
+    if (it == found.end()) {
+      // An occurrence: the signal's name and "_<k>".
+      const size_t cut = entry.first.find_last_of('_');
+      if (cut == std::string::npos || cut + 1 == entry.first.size() ||
+          entry.first.find_first_not_of("0123456789", cut + 1) != std::string::npos)
+        continue;
+      it = found.find(entry.first.substr(0, cut));
+      if (it == found.end()) continue;
+    }
+    entry.second->setOrigin(it->second);
   }
 }
 

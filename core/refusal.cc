@@ -674,9 +674,18 @@ std::vector<std::string> value_cycle_names(const std::vector<ValueCycleStep>& cy
 
 }  // namespace
 
+// Signals of a cycle that a message names before it counts the others.
+constexpr size_t kCycleNamed = 5;
+
 std::string value_cycle_signals(const std::vector<ValueCycleStep>& cycle) {
   size_t anchor = 0;
-  return listed_names(value_cycle_names(cycle, anchor));
+  std::vector<std::string> names = value_cycle_names(cycle, anchor);
+  if (names.size() <= kCycleNamed) return listed_names(names);
+  const size_t count = names.size();
+  std::string text;
+  for (size_t i = 0; i + 1 < kCycleNamed; ++i) text += names[i] + ", ";
+  text.erase(text.size() - 2);
+  return text + " and " + std::to_string(count - (kCycleNamed - 1)) + " more (" + std::to_string(count) + " signals)";
 }
 
 std::string value_cycle_what(const std::vector<ValueCycleStep>& cycle, int& line) {
@@ -687,9 +696,17 @@ std::string value_cycle_what(const std::vector<ValueCycleStep>& cycle, int& line
   const ValueCycleStep& at = cycle[anchor];
   line = at.line;
   std::string what = "the value of " + names[0] + (at.run.empty() ? " emitted here" : " given by this run") + " reads ";
-  if (names.size() == 1) return what + names[0] + " itself in the same instant: a cycle of values";
-  for (size_t i = 1; i < names.size(); ++i) what += names[i] + ", whose value reads ";
-  return what + names[0] + ", in the same instant: a cycle of values";
+  // Values read from an earlier instant go through the value server, which a cycle does not.
+  const std::string how = ", refused even where its emissions never come in one instant: to read a value of an "
+                          "earlier instant, keep it in the value server with methods that store it and give it back "
+                          "(`emit P(keep(#O))`, `emit O(kept())`)";
+  if (names.size() == 1) return what + names[0] + " itself in the same instant: a cycle of values" + how;
+  const size_t named = std::min(names.size(), kCycleNamed);
+  for (size_t i = 1; i < named; ++i) what += names[i] + ", whose value reads ";
+  if (named < names.size())
+    what.replace(what.size() - 1, 1, ", through " + std::to_string(names.size() - named) + " more values, ");
+  const std::string count = named < names.size() ? std::to_string(names.size()) + " " : std::string();
+  return what + names[0] + ", in the same instant: a cycle of " + count + "values" + how;
 }
 
 Refusal compile_refusal(const std::exception& e, const std::string& shown) {

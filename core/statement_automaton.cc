@@ -168,6 +168,24 @@ void ident_states_transitions(std::list<Transition*>::iterator it, int k, int* s
 
 // ----- Automaton: model and checks -----
 
+namespace {
+
+// Whether the body of m never ends: a Mealy machine, or an automaton without a final state or
+// a final transition.
+bool never_terminates(const Module* m) {
+  Statement* body = m != nullptr ? m->getStatement() : nullptr;
+  if (dynamic_cast<MealyMachine*>(body) != nullptr) return true;
+  auto* a = dynamic_cast<Automaton*>(body);
+  if (a == nullptr) return false;
+  for (const auto& entry : *a->state_table)
+    if (entry.second->final) return false;
+  for (const Transition* t : *a->transition_list)
+    if (t->final) return false;
+  return true;
+}
+
+}  // namespace
+
 Automaton::Automaton(const std::string& n, Module* m)
     : Statement(n, m), state_table(new std::map<std::string, State*>), transition_list(new std::list<Transition*>) {}
 
@@ -467,6 +485,17 @@ struct AutomatonCompile {
       if ((t->kind == Transition::strong_kind || t->kind == Transition::weak_kind) && t->initial) {
         c = e = W->Bdd_and(S, g);
       } else if (t->kind == Transition::strong_kind || t->kind == Transition::weak_kind) {
+        const bool unguarded = t->trigger == nullptr || dynamic_cast<TrueExpression*>(t->trigger) != nullptr;
+        if (t->kind == Transition::strong_kind && unguarded && t->source != nullptr &&
+            t->source == t->target && t->source->run != nullptr && t->line > 0) {
+          const std::string x = t->source->name;
+          note_compile_line(t->line,
+                            "this transition has no guard, so it leaves state " + x + " in every instant and enters "
+                            "it again: the module that " + x + " runs is killed in every instant before its outputs "
+                            "are emitted, and started anew; give it a guard (`" + x + " [A] -> " + x + ";`), or "
+                            "remove it to let " + x + "'s module run",
+                            std::string());
+        }
         e = W->Bdd_and(inCurrent(from), g);
         if (t->kind == Transition::weak_kind) e = W->Bdd_and(e, W->Bdd_not(strongOut[f]));
         c = W->Bdd_and(e, notS);
@@ -483,6 +512,16 @@ struct AutomatonCompile {
                               text);
           warn(text);
         } else {
+          if (t->line > 0 && never_terminates(t->source->run->called)) {
+            const std::string x = sourceName(t), called = t->source->run->called_name;
+            note_compile_line(t->line,
+                              "state " + x + " runs module " + called + ", which never ends, so this `normalterm->` "
+                              "transition, taken when the module of its state ends, is never taken: leave " + x +
+                              " with a weak or strong transition (`" + x + " [A] -> " +
+                              (t->target != nullptr ? t->target->name : std::string("S")) + ";`), or run a module "
+                              "that ends",
+                              std::string());
+          }
           e = W->Bdd_and(inCurrent(from), isTrue(t->source->run->getRtl(), m, W));
           e = W->Bdd_and(e, W->Bdd_not(W->Bdd_or(strongOut[f], weakOut[f])));
           c = W->Bdd_and(e, notS);

@@ -9,6 +9,7 @@
 #include "module.h"
 #include "module_signal.h"
 #include "sexception.h"
+#include "statement_automaton.h"
 #include "statement_machine.h"
 #include "statement_parallel.h"
 #include "statement_preempt.h"
@@ -217,8 +218,8 @@ bool always_at_once(Statement* s) {
 }
 
 // Whether s never terminates in the instant it starts (false where that is not known); with
-// through_runs, a run answers as the body of its compiled module, and a Mealy machine, which
-// never ends, true.
+// through_runs, a run answers as the body of its compiled module, and a Mealy machine or an
+// automaton without a final state or transition, which never end, true.
 bool never_at_once(Statement* s, bool through_runs) {
   auto inner = [through_runs](Statement* k) { return never_at_once(k, through_runs); };
   if (dynamic_cast<Pause*>(s) || dynamic_cast<Wait*>(s) || dynamic_cast<Halt*>(s) || dynamic_cast<Loop*>(s))
@@ -232,6 +233,14 @@ bool never_at_once(Statement* s, bool through_runs) {
   if (auto* q = dynamic_cast<Preemption*>(s)) return inner(q->body);
   if (!through_runs) return false;
   if (dynamic_cast<MealyMachine*>(s) != nullptr) return true;
+  if (auto* a = dynamic_cast<Automaton*>(s)) {
+    // Without a final state or a final transition it never ends.
+    for (const auto& entry : *a->state_table)
+      if (entry.second->final) return false;
+    for (const Transition* t : *a->transition_list)
+      if (t->final) return false;
+    return true;
+  }
   auto* r = dynamic_cast<Run*>(s);
   return r != nullptr && r->called != nullptr && r->called->getStatement() != nullptr &&
          inner(r->called->getStatement());

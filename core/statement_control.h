@@ -143,7 +143,7 @@ class Loop : public Statement {
 
 // Whether s never terminates in the instant it starts, from its kind and its children's
 // (false where that is not known); with through_runs, a run answers as its compiled module's
-// body, and a Mealy machine true.
+// body, and a Mealy machine or an automaton that never ends true.
 bool never_ends_at_once(Statement* s, bool through_runs = false);
 // Whether a loop around the sequence of parts (in that order) can restart one of them in the
 // instant it ends: a part that answers reincarnate true where each other part either answers

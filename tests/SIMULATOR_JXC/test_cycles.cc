@@ -208,7 +208,11 @@ TEST(Cycles, ValuesThatReadThemselvesAreRefusedAtAnEmission) {
   write_file(dir.path + "/through_run.jx",
              head + "local K : num, L : num {\n  emit K(#L)\n  || run M [K \\ X, L \\ Y]\n}\nend\n" + callee);
   write_file(dir.path + "/by_run.jx", head + "local K : num {\n  run M [K \\ X, K \\ Y]\n}\nend\n" + callee);
-  const std::string cycle = " in the same instant: a cycle of values (ERROR in Module `";
+  // How to read a value of an earlier instant, which no cycle is.
+  const std::string cycle = " in the same instant: a cycle of values, refused even where its emissions never come in "
+                            "one instant: to read a value of an earlier instant, keep it in the value server with "
+                            "methods that store it and give it back (`emit P(keep(#O))`, `emit O(kept())`) (ERROR in "
+                            "Module `";
   const struct {
     std::string source, said;
   } programs[] = {

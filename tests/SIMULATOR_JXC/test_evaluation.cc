@@ -439,9 +439,11 @@ TEST_F(ValuedModule, WithoutValueServerTheValuesAreNoneAndSaid) {
     EXPECT_TRUE(rep.ran);
     const std::string transport = server == nullptr ? "no value server connected" : "empty reply from the value server";
     EXPECT_EQ(rep.warnings, (std::vector<std::string>{
-                                "***error: FenPrincipale:Simuler: " + transport,
-                                "***error:FenPrincipale:Simuler:  valued output with an undefined value:O",
-                                "***error:FenPrincipale:Simuler:  valued output with an undefined value:P"}));
+                                "***warning: FenPrincipale:Simuler: " + transport,
+                                "***warning: FenPrincipale:Simuler: the valued output O has no value "
+                                "(valued output with an undefined value: O)",
+                                "***warning: FenPrincipale:Simuler: the valued output P has no value "
+                                "(valued output with an undefined value: P)"}));
     EXPECT_EQ(colours(sim, {c, d, o, p}), "noir noir bleu bleu");
     EXPECT_EQ(sim.outputValue(o) + " " + sim.outputValue(p), "-- --");
   }
@@ -464,8 +466,9 @@ TEST_F(ValuedModule, EmissionsThatDisagreeAreSaid) {
   testing::internal::GetCapturedStderr();
   EXPECT_EQ(rep.warnings,
             (std::vector<std::string>{
-                "***error: FenPrincipale:Simuler: the valued local V is given two values in one instant: 82 and 42",
-                "***error: FenPrincipale:Simuler: the valued output O is given 42 and no value in one instant (42 is "
+                "***warning: FenPrincipale:Simuler: the valued local V of module M is given two values in one instant: 82 and "
+                "42",
+                "***warning: FenPrincipale:Simuler: the valued output O is given 42 and no value in one instant (42 is "
                 "shown)"}));
   EXPECT_EQ(sim.outputValue(o) + " " + sim.outputValue(p), "42 42");
 }
@@ -555,12 +558,14 @@ TEST(ValueCycles, AValueThatReadsItselfHasNoValueAndIsSaid) {
     std::sort(rep.warnings.begin(), rep.warnings.end());
     EXPECT_EQ(rep.warnings,
               (std::vector<std::string>{
-                  "***error: FenPrincipale:Simuler: the value of O reads itself in the same instant: a cycle of "
+                  "***warning: FenPrincipale:Simuler: the value of O reads itself in the same instant: a cycle of "
                   "values, which gives no value (--)",
-                  "***error: FenPrincipale:Simuler: the values of P and V read one another in the same instant: a "
-                  "cycle of values, which gives no value (--)",
-                  "***error:FenPrincipale:Simuler:  valued output with an undefined value:O",
-                  "***error:FenPrincipale:Simuler:  valued output with an undefined value:P"}));
+                  "***warning: FenPrincipale:Simuler: the valued output O has no value (valued output with an "
+                  "undefined value: O)",
+                  "***warning: FenPrincipale:Simuler: the valued output P has no value (valued output with an "
+                  "undefined value: P)",
+                  "***warning: FenPrincipale:Simuler: the values of P and V read one another in the same instant: a "
+                  "cycle of values, which gives no value (--)"}));
   }
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("***error:DataSignalValue:Simul_put: signal: O  reads its own value\n"), std::string::npos) << err;
@@ -568,6 +573,60 @@ TEST(ValueCycles, AValueThatReadsItselfHasNoValueAndIsSaid) {
   sim.load(nullptr);
   jxc_release(read.module);
   DataTablesScope::free_read_tables();
+}
+
+// A .jxc from elsewhere whose origin comment holds terminal controls (ESC, BEL, CR, NUL) and
+// 2 MB of text: the message of the condition without a value shows them escaped, on one line,
+// cut; the comment as the builder writes it is shown as it is.
+TEST(HostileJxc, AnOriginCommentIsShownEscapedAndCut) {
+  ScratchDir dir{"zarim_hostile_origin"};
+  write_file(dir.path + "/m.jx",
+             "data:\nType: num;\nConstant: num ten := 10;\nend data\nmodule M:\nInput: A : num;\nOutput: D;\n"
+             "loop { if #A > ten emit D >> pause }\nend\n");
+  ASSERT_EQ(std::system(("'" + std::string(ZARIM_BUILD_EXAMPLE) + "' '" + dir.path + "/m.jx' '" + dir.path +
+                         "' >/dev/null 2>&1")
+                            .c_str()),
+            0);
+  const std::string built = read_file(dir.path + "/M.jxc");
+  const std::string written = ": module M, line 8: #A > ten\n";
+  ASSERT_NE(built.find(written), std::string::npos) << built;
+  const std::string hostile = std::string("\x1B]0;TITLE\x07\x1B[2J#A > 10\r") + std::string(1, '\0') +
+                              std::string(2 << 20, 'x') + "\n";
+  std::string text = built;
+  text.replace(text.find(written), written.size(), ": module M\x1B[2J, line 8: " + hostile);
+  write_file(dir.path + "/hostile.jxc", text);
+  auto said = [&](const std::string& file) {
+    DataTablesScope tables;
+    jxc_load_request request;
+    request.explain = 0;
+    jxc_load_result read = jxc_load(file, request);
+    EXPECT_TRUE(read.ok()) << read.error;
+    if (!read.ok()) return std::vector<std::string>();
+    ValueServer vs;  // num is not its int: the comparison has no value
+    Simulation sim;
+    sim.setSocket(vs.client());
+    sim.load(read.module);
+    sim.setInputColour(sim.shownInputs().at(0), Colour::Bleu);
+    sim.setInputValue(sim.shownInputs().at(0), "41");
+    testing::internal::CaptureStderr();
+    ReactionReport rep = sim.react();
+    const std::string err = testing::internal::GetCapturedStderr();
+    for (const std::string& w : rep.warnings) EXPECT_NE(err.find(w + "\n"), std::string::npos) << err.size();
+    sim.load(nullptr);
+    jxc_release(read.module);
+    DataTablesScope::free_read_tables();
+    return rep.warnings;
+  };
+  const std::string head = "***warning: FenPrincipale:Simuler: the condition ";
+  EXPECT_EQ(said(dir.path + "/M.jxc"), (std::vector<std::string>{head + "#A > ten at line 8 of module M has no value"}));
+  const std::vector<std::string> warnings = said(dir.path + "/hostile.jxc");
+  ASSERT_EQ(warnings.size(), 1u);
+  const std::string& w = warnings[0];
+  EXPECT_EQ(w.rfind(head + "\\x1B]0;TITLE\\x07\\x1B[2J#A > 10\\x0D\\x00xxx", 0), 0u) << w.substr(0, 200);
+  EXPECT_NE(w.find("xxx... at line 8 of module M\\x1B[2J, #A > ten in M, has no value"), std::string::npos)
+      << w.substr(0, 400);
+  EXPECT_LT(w.size(), 500u);
+  EXPECT_TRUE(std::none_of(w.begin(), w.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }));
 }
 
 TEST_F(EngineTest, WithoutModuleNothingHappens) {

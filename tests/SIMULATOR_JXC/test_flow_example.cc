@@ -148,7 +148,9 @@ TEST_F(ExampleFlow, AConditionWithoutAValueIsSaidAndNothingIsAskedWithIt) {
       "***warning: FenPrincipale:Simuler: the condition (#A + ten) > ten at line 23 of module Valued has no value";
   const std::string probe = "***warning: FenPrincipale:Simuler: the condition (#V + ten) > ten at line 38 of module "
                             "Probe, (#A + ten) > ten in Valued, has no value";
-  const std::string no_o = "***error:FenPrincipale:Simuler:  valued output with an undefined value:O";
+  // Said in the source's names, at the emission's line, the system's text after.
+  const std::string no_o = "***warning: FenPrincipale:Simuler: the valued output O, emitted at line 22 of module "
+                           "Valued with #A + ten, has no value (valued output with an undefined value: O)";
   testing::internal::CaptureStderr();
   std::vector<std::string> trace;
   // Without A the condition is not tested: nothing is said of it.
@@ -170,7 +172,8 @@ TEST_F(ExampleFlow, AConditionWithoutAValueIsSaidAndNothingIsAskedWithIt) {
   EXPECT_FALSE(refused.ran);
   EXPECT_NE(refused.refusal.find("input A holds a comma or a control character"), std::string::npos)
       << refused.refusal;
-  const std::string no_p = " ***error:FenPrincipale:Simuler:  valued output with an undefined value:P";
+  const std::string no_p = " ***warning: FenPrincipale:Simuler: the valued output P, emitted at line 22 of module "
+                           "Valued with mix(#A, rate), has no value (valued output with an undefined value: P)";
   EXPECT_EQ(trace, (std::vector<std::string>{"D=B O=-- [D's condition] [Probe's condition] [O]",
                                              "D=B O=-- [D's condition] [Probe's condition] [O]" + no_p, "D=B O=5",
                                              "D=T O=15", "D=B O=15"}));
@@ -193,11 +196,13 @@ TEST_F(ExampleFlow, AConditionWithoutAValueIsSaidAndNothingIsAskedWithIt) {
 
 // One valued output given two different values in one instant, by the module and by a module
 // it runs, or by two branches: the reaction's message and standard error name the output and
-// both values; the value shown is the one it was. Two emissions of one value say nothing.
+// both values; the value shown is the one it was. Two emissions of one value say nothing. A
+// valued local given two values is said by its source's name, module and lines, as a warning:
+// the reaction goes on.
 TEST_F(ExampleFlow, TwoValuesOfAnOutputInOneInstantAreSaid) {
   if (!have_gxx()) GTEST_SKIP() << "g++ missing";
   ASSERT_NO_FATAL_FAILURE(build_changed("twice", "emit O(#A + ten)",
-                                        "emit O(#A + ten) || run Twice [A \\ A, O \\ O] || emit Q(#A)",
+                                        "emit O(#A + ten) || run Twice [A \\ A, O \\ O] || emit Q(#A) || emit V(#A)",
                                         "module Twice: Input: A: num; Output: O: num; emit O(twice(#A)) end\n"));
   start_server("-O1");
   ValuedSession s(dir);
@@ -214,13 +219,17 @@ TEST_F(ExampleFlow, TwoValuesOfAnOutputInOneInstantAreSaid) {
     trace.push_back(line);
   }
   const std::string err = testing::internal::GetCapturedStderr();
-  const std::string said = "***error: FenPrincipale:Simuler: the valued output ";
+  const std::string said = "***warning: FenPrincipale:Simuler: the valued output ";
+  // The local V as the source names it (the compiled module names it V_ValuedLo_0).
+  const std::string local = "[***warning: FenPrincipale:Simuler: the valued local V of module Valued, emitted at "
+                            "line 22, is given two values in one instant: ";
   EXPECT_EQ(trace, (std::vector<std::string>{
-                       "O=6 Q=3 [" + said + "O is given two values in one instant: 6 and 13 (6 is shown)] [" + said +
-                           "Q is given two values in one instant: 3 and 1 (3 is shown)]",
-                       "O=20 Q=10 [" + said + "Q is given two values in one instant: 10 and 2 (10 is shown)]",
-                       "O=2 Q=1 [" + said + "O is given two values in one instant: 2 and 11 (2 is shown)] [" + said +
-                           "Q is given two values in one instant: 1 and 3 (1 is shown)]"}));
+                       "O=6 Q=3 " + local + "3 and 6] [" + said + "O is given two values in one instant: 6 and 13 (6 "
+                           "is shown)] [" + said + "Q is given two values in one instant: 3 and 1 (3 is shown)]",
+                       "O=20 Q=10 " + local + "10 and 20] [" + said +
+                           "Q is given two values in one instant: 10 and 2 (10 is shown)]",
+                       "O=2 Q=1 " + local + "1 and 2] [" + said + "O is given two values in one instant: 2 and 11 (2 "
+                           "is shown)] [" + said + "Q is given two values in one instant: 1 and 3 (1 is shown)]"}));
   EXPECT_NE(err.find(said + "O is given two values in one instant: 6 and 13 (6 is shown)\n"), std::string::npos)
       << err;
   EXPECT_EQ(s.close(dir), "0\n");
@@ -800,6 +809,74 @@ TEST(ExampleBuilder, RefusesEachMistakeWithOneMessageNamingWhereAndWhat) {
         "never takes this transition", "", 0},
        "module M:\nInput: Go, Stop;\nOutput: Moving;\nautomaton\nstate: Wait;\nstate: Move / Moving;\ntransition:\n"
        "initial -> Wait;\nWait [Go] -> Move;\nMvoe [Stop] -> Wait ;\nend\n"},
+      {{"self_transition", ":15: module M: ", "this transition has no guard, so it leaves state Work in every instant "
+        "and enters it again: the module that Work runs is killed in every instant before its outputs are emitted, and "
+        "started anew; give it a guard (`Work [A] -> Work;`), or remove it to let Work's module run", "", 0},
+       "module Sub:\nInput: K;\nOutput: P;\nloop { present K emit P >> pause }\nend\nmodule M:\nInput: K, Go;\n"
+       "Output: P;\nautomaton\nstate: Idle;\nstate: Work run Sub;\ntransition:\ninitial -> Idle;\nIdle [Go] -> Work;\n"
+       "Work -> Work;\nend\n"},
+      {{"end_of_mealy", ":15: module M: ", "state Cnt runs module Z, which never ends, so this `normalterm->` "
+        "transition, taken when the module of its state ends, is never taken: leave Cnt with a weak or strong "
+        "transition (`Cnt [A] -> Done;`), or run a module that ends", "", 0},
+       "module Z:\nInput: X;\nOutput: O;\nMealy Machine\nO = X;\nend\nmodule M:\nInput: X;\nOutput: O, D;\n"
+       "automaton\nstate: Cnt run Z;\nstate: Done / D;\ntransition:\ninitial -> Cnt;\nCnt normalterm-> Done;\nend\n"},
+      // A valued local emitted without a value where its value is read in the same instant;
+      // nothing is said of a read in another instant or in the other branch of a test.
+      {{"unvalued_local", ":9: module M: ", "valued local L is emitted here without a value, and `emit O(#L + 1)` at "
+        "line 10 reads its value in the same instant, which then has none (--): give L its value here (`emit L(...)`)",
+        "", 0},
+       "data:\nType: num;\nConstant: num 1;\nend data\nmodule M:\nInput: A;\nOutput: O : num;\n"
+       "local L : num {\n  {present A emit L else emit O(#L)} >>\n  emit O(#L + 1) >> pause >> emit L(1) >> pause >> "
+       "emit O(#L)\n}\nend\n"},
+      {{"mealy_register", ":6: module M: ", "c is neither a signal nor a register of this Mealy machine: declare it as "
+        "an input, an output or a local signal, or as a register in the machine's `Register:` line (`Register: c : 0 : "
+        "cn;`, its initial value and the name of its next state, which an equation defines)",
+        "a name of a Mealy equation that is neither a signal nor a register: c"},
+       "module M:\nInput: T;\nOutput: O;\nMealy Machine\nRegister: q : 0 : qn;\nqn = c or T;\nO = q;\nend\n"},
+      // A loop around a run of an automaton that never ends: the branch beside it that can.
+      {{"loop_automaton", ":4: module Top: ", "the body of this loop never ends in the instant it starts, but its end "
+        "is compiled as reading a branch of a parallel that can (`emit P`), which the loop's restart turns into a "
+        "dependance cycle", "ERROR in Module `Top': detecting variables"},
+       "module Top:\nInput: A;\nOutput: P, Q;\nloop { {emit P || run M} }\nend\nmodule M:\nInput: A;\nOutput: Q;\n"
+       "automaton\nstate: S0;\nstate: S1 / Q;\ntransition:\ninitial -> S0;\nS0 [A] -> S1;\nS1 [A] -> S0;\nend\n"},
+      // The presence test of a transition's guard.
+      {{"guard_pure", ":13: module M: ", "A is a pure signal and has no value: `#A` reads the value of a valued "
+        "signal; declare A with a type (`A : num`), or test it with `[A]` in the transition's guard",
+        "the value of a pure signal read: #A"},
+       "data:\nType: num;\nConstant: num lim := 3;\nend data\nmodule M:\nInput: A;\nOutput: O;\nautomaton\n"
+       "state: S0;\nstate: S1 / O;\ntransition:\ninitial -> S0;\nS0 [value: #A > lim] -> S1;\nS1 -> S0;\nend\n"},
+      // Emissions that never come in one instant: how to read a value of an earlier one.
+      {{"values_apart", ":7: module M: ", "the value of O emitted here reads P, whose value reads O, in the same "
+        "instant: a cycle of values, refused even where its emissions never come in one instant: to read a value "
+        "of an earlier instant, keep it in the value server", "a cycle of values through O and P"},
+       "data:\nType: num;\nend data\nmodule M:\nInput: C;\nOutput: O : num, P : num;\n"
+       "present C emit O(#P) else emit P(#O)\nend\n"},
+      // A cycle through the value of a condition, which its equation reads by request: one
+      // message at a line, without the walks' warnings.
+      {{"condition_cycle", ":13: module Top: ", "a dependance cycle through `run M2`, and through O",
+        "ERROR in Module `Top': detecting variables in a dependance cycle"},
+       "data:\nType: num;\nConstant: num 5;\nend data\nmodule M2:\nInput: A : num, Y;\nOutput: O : num, Q, W;\n"
+       "{{emit Q >> loop { pause }} || emit O(#A)}\nend\nmodule Top:\nInput: A : num, B : num, C, D;\n"
+       "Output: O : num, Q, R;\n{if (#A > #O) {run M2 [R \\ W, D \\ Y]} else {run M2 [R \\ W, Q \\ Q, D \\ Y]}} >> "
+       "emit O\nend\n"},
+      // A string constant as written, between its quotes.
+      {{"string_literal", ":8: module M: ", "constant \"*/ x /*\" is not declared in the data part",
+        "ModuleUndefinedConstantException: \"*/ x /*\""},
+       "data:\nType: text, bool;\nConstant: text hello := \"hi\";\nend data\nmodule M:\nInput: S : text;\n"
+       "Output: O;\nif #S == \"*/ x /*\" emit O\nend\n"},
+      // A cycle of 1000 values: the first few named, and the count.
+      {{"thousand_values", ":7: module M: ", "the value of V1 emitted here reads V2, whose value reads V3, whose value "
+        "reads V4, whose value reads V5, whose value reads, through 995 more values, V1, in the same instant: a cycle "
+        "of 1000 values", "a cycle of values through V1, V2, V3, V4 and 996 more (1000 signals))"},
+       [] {
+         std::string text = "data:\nType: num;\nend data\nmodule M:\nOutput: O : num;\nlocal V1 : num";
+         for (int i = 2; i <= 1000; ++i) text += ", V" + std::to_string(i) + " : num";
+         text += " {\n";
+         for (int i = 1; i <= 1000; ++i)
+           text += (i == 1 ? "  " : "  || ") + ("emit V" + std::to_string(i)) + "(#V" + std::to_string(i % 1000 + 1) +
+                   ")\n";
+         return text + "}\nend\n";
+       }()},
   };
   ScratchDir scratch{"zarim_mistakes"};
   for (const auto& [m, source] : mistakes) {

@@ -323,9 +323,11 @@ TEST_F(WindowTest, ValuedSignalsShowTheValueServersReplies) {
   ::testing::internal::GetCapturedStderr();
   ASSERT_EQ(window->shownMessages.size(), 3);
   EXPECT_EQ(window->shownMessages[2],
-            "***error: FenPrincipale:Simuler: no value server connected\n"
-            "***error:FenPrincipale:Simuler:  valued output with an undefined value:O\n"
-            "***error:FenPrincipale:Simuler:  valued output with an undefined value:P");
+            "***warning: FenPrincipale:Simuler: no value server connected\n"
+            "***warning: FenPrincipale:Simuler: the valued output O has no value "
+            "(valued output with an undefined value: O)\n"
+            "***warning: FenPrincipale:Simuler: the valued output P has no value "
+            "(valued output with an undefined value: P)");
   EXPECT_EQ(outputColour(0), blue);
   EXPECT_EQ(values(), "-- -- --");
 }

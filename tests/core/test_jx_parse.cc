@@ -295,8 +295,10 @@ TEST_F(JxParseTest, MealyRightPartsAndRegisters) {
   const std::string head = "module M: Input: I; Output: O;\nMealy Machine\n";
   EXPECT_STREQ(thrown<StatementSignalException>(head + "O = 2; end").op_name(),
                " constant right part is not a Boolean value");
-  EXPECT_STREQ(thrown<StatementSignalException>(head + "O = I and X; end").op_name(), "X");
-  EXPECT_STREQ(thrown<StatementSignalException>(head + "X = I; end").op_name(), "X");
+  for (const char* undeclared : {"O = I and X; end", "X = I; end"}) {
+    EXPECT_EQ(parse(head + undeclared), 1);
+    EXPECT_NE(report.find("neither a signal nor a register: X"), std::string::npos) << report;
+  }
   // A register's signals are module signals that right parts and variables may name.
   ASSERT_EQ(parse(head + "Register: r : 1 : rn;\nrn = not r or I nor (0 xor 1); end"), 0);
   auto* mm = static_cast<MealyMachine*>(module("M")->getStatement());

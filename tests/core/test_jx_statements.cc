@@ -257,7 +257,7 @@ TEST(JxStatements, MealyEquationsExpandAndValuedLeftSidesGetTheirSignals) {
   EXPECT_NE(value->getInternalName(), "P");
   EXPECT_EQ(mm->machine_table->at(value->getInternalName())->getExpression(),
             mm->machine_table->at("O")->getExpression());
-  EXPECT_THROW(SourceHarness("module N: Input: I;\nMealy Machine I = I and X; end"), StatementSignalException);
+  EXPECT_THROW(SourceHarness("module N: Input: I;\nMealy Machine I = I and X; end"), std::runtime_error);
 }
 
 TEST(JxStatementsExitTest, DuplicateStateEndsTheProcess) {
