@@ -384,10 +384,34 @@ void Module::removeBinding(const std::string& key) {
 
 void Module::addBinding(DataBinding* b) { addBinding(b, getBddWood()); }
 
-void Module::addBinding(DataBinding* b, Bddexpressionwood* wood) {
+void Module::storeBinding(const std::string& key, DataBinding* b) {
   if (data_table == nullptr) data_table = new std::map<std::string, DataBinding*>;
-  (*data_table)[b->getSignal()->getName(this, wood)] = b;
+  auto [at, added] = data_table->try_emplace(key, b);
+  if (!added) at->second = b;
+  if (added && new_binding_keys != nullptr) new_binding_keys->push_back(key);
+  if (const Signal* clock = b->getClock()) keys_by_clock[clock->getInternalName()].push_back(key);
 }
+
+std::vector<DataBinding*> Module::clockedBindings(const Signal* clock) const {
+  std::vector<DataBinding*> found;
+  const std::string& name = clock->getInternalName();
+  auto it = keys_by_clock.find(name);
+  if (data_table == nullptr || it == keys_by_clock.end()) return found;
+  std::vector<std::string>& keys = it->second;
+  std::sort(keys.begin(), keys.end());
+  keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+  auto clocked = [&](const std::string& key) {
+    auto entry = data_table->find(key);
+    const DataBinding* b = entry != data_table->end() ? entry->second : nullptr;
+    return b != nullptr && b->getClock() != nullptr && b->getClock()->getInternalName() == name;
+  };
+  keys.erase(std::remove_if(keys.begin(), keys.end(), [&](const std::string& key) { return !clocked(key); }),
+             keys.end());
+  for (const std::string& key : keys) found.push_back(data_table->at(key));
+  return found;
+}
+
+void Module::addBinding(DataBinding* b, Bddexpressionwood* wood) { storeBinding(b->getSignal()->getName(this, wood), b); }
 
 namespace {
 
@@ -416,27 +440,24 @@ Signal* Module::addSignalBinding(DataExpr* e, const std::string& prefix) {
   if (e->getType().empty()) e->computeType(this);
   s->setValueType(e->getType(), this);
   s->is_value = true;
-  if (data_table == nullptr) data_table = new std::map<std::string, DataBinding*>;
-  (*data_table)[s->getInternalName()] = new DataBinding(s, e);
+  storeBinding(s->getInternalName(), new DataBinding(s, e));
   learn_value_dependences(this, s, e);
   return s;
 }
 
 Signal* Module::addSignalBinding(DataExpr* e, Signal* s) {
   s->is_value = true;
-  if (data_table == nullptr) data_table = new std::map<std::string, DataBinding*>;
-  (*data_table)[s->getInternalName()] = new DataBinding(s, e);
+  storeBinding(s->getInternalName(), new DataBinding(s, e));
   learn_value_dependences(this, s, e);
   return s;
 }
 
 Signal* Module::addSignalBinding(DataExpr* e, Signal* s, Signal* clock) {
-  if (data_table == nullptr) data_table = new std::map<std::string, DataBinding*>;
   if (clock != nullptr) {
     clock->is_clock = true;
-    (*data_table)[s->getInternalName()] = new DataBinding(s, e, clock);
+    storeBinding(s->getInternalName(), new DataBinding(s, e, clock));
   } else {
-    (*data_table)[s->getInternalName()] = new DataBinding(s, e);
+    storeBinding(s->getInternalName(), new DataBinding(s, e));
   }
   s->is_value = true;
   return s;
@@ -450,18 +471,14 @@ Signal* Module::addSignalBinding(DataExpr* e, const std::string& prefix, Signal*
   if (e->getType().empty()) e->computeType(this);
   s->setValueType(e->getType(), this);
   s->is_value = true;
-  if (data_table == nullptr) data_table = new std::map<std::string, DataBinding*>;
-  (*data_table)[s->getInternalName()] = new DataBinding(s, e, clock);
+  storeBinding(s->getInternalName(), new DataBinding(s, e, clock));
   return s;
 }
 
 std::list<Signal*>* Module::getSignalBindingByClock(Signal* clock) const {
   if (data_table == nullptr) return nullptr;
   std::list<Signal*>* bound = new std::list<Signal*>;
-  for (const auto& entry : *data_table) {
-    Signal* c = entry.second->getClock();
-    if (c != nullptr && c->getInternalName() == clock->getInternalName()) bound->push_back(entry.second->getSignal());
-  }
+  for (DataBinding* b : clockedBindings(clock)) bound->push_back(b->getSignal());
   if (bound->empty()) {
     delete bound;
     g_exit(10, "Module::getSignalBindingByClock: no binding for signal: " + clock->getInternalName() + "\n");
@@ -471,14 +488,8 @@ std::list<Signal*>* Module::getSignalBindingByClock(Signal* clock) const {
 
 std::list<DataBinding*>* Module::getDataBindingByClock(Signal* clock) const {
   if (data_table == nullptr || data_table->empty()) return nullptr;
-  std::list<DataBinding*>* found = nullptr;
-  for (const auto& entry : *data_table) {
-    Signal* c = entry.second->getClock();
-    if (c == nullptr || c->getInternalName() != clock->getInternalName()) continue;
-    if (found == nullptr) found = new std::list<DataBinding*>;
-    found->push_back(entry.second);
-  }
-  return found;
+  std::vector<DataBinding*> clocked = clockedBindings(clock);
+  return clocked.empty() ? nullptr : new std::list<DataBinding*>(clocked.begin(), clocked.end());
 }
 
 // ----- run declarations -----
@@ -610,6 +621,6 @@ Module::Module(Module& m)
                                             r->is_initialy_true()));
   if (m.data_table != nullptr) {
     data_table = new std::map<std::string, DataBinding*>;
-    for (const auto& entry : *m.data_table) (*data_table)[entry.first] = new DataBinding(*entry.second, this, &m);
+    for (const auto& entry : *m.data_table) storeBinding(entry.first, new DataBinding(*entry.second, this, &m));
   }
 }
