@@ -699,6 +699,10 @@ class Bddexpressionwood {
   void release(Bddexpression* e);
   void destroy_equation(long id);
   void clean_reader_table();
+  // The steps of suppress_wires: the wires removed, their readers rewritten; then every
+  // equation dated by its critical paths.
+  void remove_wires(std::list<int>& keep, const std::set<long>& kept);
+  void date_by_critical_paths();
   bool in_keep(const std::list<int>& keep, int usertype) const;
   bool reader_is_abstract(long id) const;
   void put_kept_nodes(std::ostream& os, long* renumbering);
