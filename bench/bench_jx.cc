@@ -480,7 +480,7 @@ int main(int argc, char** argv) {
        {"BM_JxRunChainToJxc", 20, 3, [](long n) { build_once(generate_run_chain(n), ""); }},
        {"BM_JxSustainLoopsToJxc", 200, 1, source(generate_sustain_loops)},
        {"BM_JxStrongAbortsToJxc", 200, 1, source(generate_strong_aborts)},
-       {"BM_JxNestedStrongAbortsToJxc", 400, 1, source(generate_nested_strong_aborts)},
+       {"BM_JxNestedStrongAbortsToJxc", 200, 1, source(generate_nested_strong_aborts)},
        {"BM_JxValuedRunChainToJxc", 100, 1, [](long n) { build_once(generate_valued_run_chain(n, true)); }},
        {"BM_JxValuedRunsInParallelToJxc", 100, 1, [](long n) { build_once(generate_valued_run_chain(n, false)); }},
        {"BM_JxElseChainToJxc", 500, 1, source(generate_else_chain)},
