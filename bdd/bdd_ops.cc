@@ -126,7 +126,47 @@ inline bool terminal(edge x, edge y, const bdd_node* one, edge& r) {
   return true;
 }
 
+// The computed-table slot of (x, y) for op, loaded ahead with both operands' nodes: a pair's
+// while the recursion of the pair before it runs.
+inline size_t slot_ahead(bdd_computed_table& cache, int op, edge x, edge y) {
+  size_t slot = cache.slot(op, x, y);
+  cache.prefetch(slot);
+  __builtin_prefetch(edge_node(x));
+  __builtin_prefetch(edge_node(y));
+  return slot;
+}
+
 }  // namespace
+
+// The node (top, t, e), counted: the node's then edge is regular, so a complemented t
+// complements the edge returned instead. same, when not 0, is an operand whose node has those
+// cofactors: its own node, the only one of its key while no caller's node is in the table, and
+// no look-up is needed.
+inline uintptr_t bddpp_manager::Apply_node(long top, uintptr_t t, uintptr_t e, uintptr_t same) {
+  const edge c = t & 1;
+  bdd_node* tn = edge_node(t);
+  bdd_node* en = edge_node(e);
+  const int else_link = ((e ^ c) & 1) ? -1 : 1;
+  bdd_node* rn;
+  if (tn == internal_bdd_node_one && en == internal_bdd_node_one) {
+    rn = Own_var_node(top);
+  } else if (same != 0 && internal_state->caller_nodes == 0) {
+    rn = edge_node(same);
+    rn->inc_nbrefs();
+  } else {
+    uint64_t h;
+    size_t at = 0;
+    rn = internal_bdd_node_map->find(top, tn, en, else_link, h, at);
+    if (rn) {
+      rn->inc_nbrefs();
+    } else {
+      rn = New_table_node(top, else_link, tn, en, h, at);
+      tn->inc_nbrefs();
+      en->inc_nbrefs();
+    }
+  }
+  return reinterpret_cast<uintptr_t>(rn) | c;
+}
 
 // x and y: edges of two distinct nodes with a variable. The then cofactors are expanded before
 // the else cofactors, and the node of the result requested after both.
@@ -137,79 +177,30 @@ uintptr_t bddpp_manager::Apply_rec(uintptr_t x, uintptr_t y, size_t slot) {
   // Counts only over-approximate: a cached result takes no extra unit.
   if (cache.lookup(slot, Op::code, x, y, r)) return r;
   const bdd_node* one = internal_bdd_node_one;
-  const bdd_node* nx = edge_node(x);
-  const bdd_node* ny = edge_node(y);
-  long vx = nx->internal_var_index, vy = ny->internal_var_index;
+  long vx = edge_node(x)->internal_var_index, vy = edge_node(y)->internal_var_index;
   long top = vx < vy ? vx : vy;
-  edge xt = x, xe = x, yt = y, ye = y;
-  if (vx == top) {
-    xt = then_edge(x);
-    xe = else_edge(x);
-  }
-  if (vy == top) {
-    yt = then_edge(y);
-    ye = else_edge(y);
-  }
-  edge t, e;
+  const edge xt = vx == top ? then_edge(x) : x, xe = vx == top ? else_edge(x) : x;
+  const edge yt = vy == top ? then_edge(y) : y, ye = vy == top ? else_edge(y) : y;
   if (!edge_node(xt) || !edge_node(yt)) Null_reference_report(Op::name, edge_node(xt), edge_node(yt), false);
   if (!edge_node(xe) || !edge_node(ye)) Null_reference_report(Op::name, edge_node(xe), edge_node(ye), false);
+  edge t, e;
   bool t_done = terminal<Op>(xt, yt, one, t);
   bool e_done = terminal<Op>(xe, ye, one, e);
-  // The computed-table slots and the nodes of both cofactor pairs are loaded ahead: the else
-  // pair's while the then pair's recursion runs.
-  size_t st = 0, se = 0;
-  if (!t_done) {
-    st = cache.slot(Op::code, xt, yt);
-    cache.prefetch(st);
-    __builtin_prefetch(edge_node(xt));
-    __builtin_prefetch(edge_node(yt));
-  }
-  if (!e_done) {
-    se = cache.slot(Op::code, xe, ye);
-    cache.prefetch(se);
-    __builtin_prefetch(edge_node(xe));
-    __builtin_prefetch(edge_node(ye));
-  }
+  size_t st = t_done ? 0 : slot_ahead(cache, Op::code, xt, yt);
+  size_t se = e_done ? 0 : slot_ahead(cache, Op::code, xe, ye);
   if (!t_done) t = Apply_rec<Op>(xt, yt, st);
   if (!e_done) e = Apply_rec<Op>(xe, ye, se);
-  bdd_node* rn;
   if (t == e) {
     r = t;
-    rn = edge_node(r);
+    const bdd_node* rn = edge_node(r);
     // A node of (top, t, e) has variable top; a cofactor's result must lie below it.
     if (rn != one && rn->internal_var_index < top)
-      Post_check_report(Op::name, edge_link(x), edge_node(x), edge_link(y), edge_node(y), edge_link(r), rn);
+      Post_check_report(Op::name, edge_link(x), edge_node(x), edge_link(y), edge_node(y), edge_link(r), edge_node(r));
   } else {
-    // The node's then edge is regular: a complemented t complements the node's edge instead.
-    const edge c = t & 1;
-    bdd_node* tn = edge_node(t);
-    bdd_node* en = edge_node(e);
-    const int else_link = ((e ^ c) & 1) ? -1 : 1;
-    if (tn == one && en == one) {
-      rn = Own_var_node(top);
-    } else if (vx == top && t == xt && e == xe && internal_state->caller_nodes == 0) {
-      // The cofactors came back unchanged: the node is x's, the only one of its key while no
-      // caller's node is in the table, and no look-up is needed.
-      rn = edge_node(x);
-      rn->inc_nbrefs();
-    } else if (vy == top && t == yt && e == ye && internal_state->caller_nodes == 0) {
-      rn = edge_node(y);
-      rn->inc_nbrefs();
-    } else {
-      uint64_t h;
-      size_t at = 0;
-      rn = internal_bdd_node_map->find(top, tn, en, else_link, h, at);
-      if (rn) {
-        rn->inc_nbrefs();
-      } else {
-        rn = New_table_node(top, else_link, tn, en, h, at);
-        tn->inc_nbrefs();
-        en->inc_nbrefs();
-      }
-    }
-    r = reinterpret_cast<uintptr_t>(rn) | c;
+    const edge same = vx == top && t == xt && e == xe ? x : vy == top && t == yt && e == ye ? y : 0;
+    r = Apply_node(top, t, e, same);
   }
-  rn->inc_nbrefs();
+  edge_node(r)->inc_nbrefs();
   cache.store(slot, Op::code, x, y, r);
   return r;
 }

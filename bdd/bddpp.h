@@ -576,6 +576,7 @@ class bddpp_manager {
   // computed table; Apply_top on any operands.
   template <class Op>
   uintptr_t Apply_rec(uintptr_t x, uintptr_t y, size_t slot);
+  uintptr_t Apply_node(long top, uintptr_t t, uintptr_t e, uintptr_t same);
   template <class Op>
   bdd_node* Apply_top(int lx, bdd_node* x, int ly, bdd_node* y, int& link);
   template <class Op>

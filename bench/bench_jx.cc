@@ -242,6 +242,38 @@ std::string generate_strong_aborts(long n) {
   return parallel_copies("Input: A, B;\nOutput: O;\n", "strong abort { loop { present B emit O >> pause } } when A", n);
 }
 
+// n strong aborts nested in one another around one loop: each masks what the ones inside it
+// emitted.
+std::string generate_nested_strong_aborts(long n) {
+  std::string text = "module big:\nInput: A;\nOutput: O;\n";
+  for (long i = 0; i < n; ++i) text += "strong abort { ";
+  text += "loop { emit O >> pause }";
+  for (long i = 0; i < n; ++i) text += " } when A";
+  return text + "\nend\n";
+}
+
+// n runs of a valued module, chained through valued locals (each reads the value of the one
+// before) or in parallel, each onto a valued output of its own.
+std::string generate_valued_run_chain(long n, bool chained) {
+  std::ostringstream os;
+  os << "data:\n  Type: num;\n  Constant:\n    num lim := 10;\n    num 1;\nend data\n\n"
+     << "module Inc:\nInput: I : num;\nOutput: O : num;\nemit O(#I + 1)\nend\n"
+     << "module big:\nInput: A : num;\nOutput: ";
+  if (chained) {
+    os << "O : num;\nloop {\nlocal ";
+    for (long k = 1; k <= n; ++k) os << (k == 1 ? "" : ", ") << "V" << k << " : num";
+    os << " {\nrun Inc [A \\ I, V1 \\ O]";
+    for (long k = 2; k <= n; ++k) os << " ||\nrun Inc [V" << k - 1 << " \\ I, V" << k << " \\ O]";
+    os << " ||\n{present V" << n << " emit O(#V" << n << ")}\n} >> pause\n}\nend\n";
+  } else {
+    for (long k = 0; k < n; ++k) os << (k == 0 ? "" : ", ") << "O" << k << " : num";
+    os << ";\nloop {\n{";
+    for (long k = 0; k < n; ++k) os << (k == 0 ? "" : " ||\n") << "run Inc [A \\ I, O" << k << " \\ O]";
+    os << "}\n>> pause\n}\nend\n";
+  }
+  return os.str();
+}
+
 // present I emit O else present I emit O else ... emit O, n presents deep.
 std::string generate_else_chain(long n) {
   std::string text = "module big:\nInput: I;\nOutput: O;\n";
@@ -395,6 +427,23 @@ BENCHMARK(BM_JxSustainLoopsToJxc)->Arg(200)->Arg(400)->Arg(800)->Unit(benchmark:
 void BM_JxStrongAbortsToJxc(benchmark::State& state) { source_to_jxc(state, generate_strong_aborts(state.range(0))); }
 BENCHMARK(BM_JxStrongAbortsToJxc)->Arg(400)->Arg(800)->Arg(1600)->Unit(benchmark::kMillisecond);
 
+// Each strong abort's journal keeps what the ones inside it hand over of the rails it masks.
+void BM_JxNestedStrongAbortsToJxc(benchmark::State& state) {
+  source_to_jxc(state, generate_nested_strong_aborts(state.range(0)));
+}
+BENCHMARK(BM_JxNestedStrongAbortsToJxc)->Arg(400)->Arg(800)->Arg(1600)->Unit(benchmark::kMillisecond);
+
+// Each run places the bindings it adds, and finds a clock's bindings by their index.
+void BM_JxValuedRunChainToJxc(benchmark::State& state) {
+  source_to_jxc(state, generate_valued_run_chain(state.range(0), true));
+}
+BENCHMARK(BM_JxValuedRunChainToJxc)->Arg(200)->Arg(400)->Arg(800)->Unit(benchmark::kMillisecond);
+
+void BM_JxValuedRunsInParallelToJxc(benchmark::State& state) {
+  source_to_jxc(state, generate_valued_run_chain(state.range(0), false));
+}
+BENCHMARK(BM_JxValuedRunsInParallelToJxc)->Arg(200)->Arg(400)->Arg(800)->Unit(benchmark::kMillisecond);
+
 // Every branch of the chain compiles in a copy of the system before it, merged back at once.
 void BM_JxElseChainToJxc(benchmark::State& state) { source_to_jxc(state, generate_else_chain(state.range(0))); }
 BENCHMARK(BM_JxElseChainToJxc)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond);
@@ -431,6 +480,9 @@ int main(int argc, char** argv) {
        {"BM_JxRunChainToJxc", 20, 3, [](long n) { build_once(generate_run_chain(n), ""); }},
        {"BM_JxSustainLoopsToJxc", 200, 1, source(generate_sustain_loops)},
        {"BM_JxStrongAbortsToJxc", 200, 1, source(generate_strong_aborts)},
+       {"BM_JxNestedStrongAbortsToJxc", 200, 1, source(generate_nested_strong_aborts)},
+       {"BM_JxValuedRunChainToJxc", 100, 1, [](long n) { build_once(generate_valued_run_chain(n, true)); }},
+       {"BM_JxValuedRunsInParallelToJxc", 100, 1, [](long n) { build_once(generate_valued_run_chain(n, false)); }},
        {"BM_JxElseChainToJxc", 500, 1, source(generate_else_chain)},
        {"BM_JxInputsToJxc", 10000, 1, [](long n) { build_once(generate_interface(n, true)); }},
        {"BM_JxOutputsToJxc", 10000, 1, [](long n) { build_once(generate_interface(n, false)); }}});

@@ -162,6 +162,14 @@ class Module {
   std::list<Signal*>* getSignalBindingByClock(Signal* clock) const;
   // The bindings clocked by clock; null when none (or no data table). Caller owns the list.
   std::list<DataBinding*>* getDataBindingByClock(Signal* clock) const;
+  // While keys is set (null: not), each key that a binding is stored under and that had none
+  // is appended to it: what one step, such as an inclusion, bound anew.
+  // Returns the list recorded into before.
+  std::vector<std::string>* recordNewBindings(std::vector<std::string>* keys) {
+    std::vector<std::string>* before = new_binding_keys;
+    new_binding_keys = keys;
+    return before;
+  }
   // Records directory + "/" + file for module_name; a known name throws
   // IllegalOperationException("Run module already exists: ", name).
   void addRunDecl(const std::string& module_name, const std::string& file, const std::string& directory);
@@ -418,6 +426,14 @@ class Module {
   std::set<std::string> emitted_otherwise;
 
  private:
+  std::vector<std::string>* new_binding_keys = nullptr;  // see recordNewBindings
+  // The data table's keys by the internal name of their binding's clock, as stored: a key
+  // whose binding changed since is checked, and dropped, when read.
+  mutable std::unordered_map<std::string, std::vector<std::string>> keys_by_clock;
+  // b stored under key in the data table (made when missing), replacing any entry.
+  void storeBinding(const std::string& key, DataBinding* b);
+  // The bindings clocked by clock, in key order.
+  std::vector<DataBinding*> clockedBindings(const Signal* clock) const;
   // The value server (with server) and the user-data pair (with user_data) as one group,
   // their texts built.
   FileGroup simulation_sources(bool server, bool user_data);

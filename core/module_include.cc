@@ -58,54 +58,92 @@ struct Surface {
   }
 
   explicit Surface(Module* sub);
+
+ private:
+  Module* sub;
+  Bddexpressionwood* sw;  // sub's system
+  std::set<long> roots;   // what the instance must hold
+  // The occurrences of a local or an output, by variable (-1: none), and each group.
+  std::vector<long> group;
+  std::vector<std::vector<long>> groups;
+  std::vector<long> work;  // marked, their dependences not yet
+
+  void copy_system();
+  void root(const Signal* x);
+  void take_roots();
+  void start_registers();
+  std::set<long> held() const;
+  void propagate(const std::vector<const DataBinding*>& waiting);
+  void group_occurrences();
+  void mark(long id);
+  void mark_signal(const Signal* x);
+  bool on(const DataBinding* b) const;
+  void mark_reached(std::vector<const DataBinding*>& waiting);
 };
 
-Surface::Surface(Module* sub) {
-  Bddexpressionwood* sw = sub->getBddWood();
+Surface::Surface(Module* m) : sub(m), sw(m->getBddWood()) {
+  copy_system();
+  take_roots();
+  std::vector<const DataBinding*> waiting;
+  if (const std::map<std::string, DataBinding*>* table = sub->getDataTable())
+    for (const auto& entry : *table) waiting.push_back(entry.second);
+  propagate(waiting);
+  group_occurrences();
+  mark_reached(waiting);
+  wood->keep_equations(used);
+}
+
+// A copy of sub's system over sub's manager.
+void Surface::copy_system() {
   sw->settle();
   const int shared = sw->get_common_bdd_manager();
   sw->set_common_bdd_manager(1);
   wood = std::make_unique<Bddexpressionwood>(sw);
   sw->set_common_bdd_manager(shared);
-  Bddexpressionwood* w = wood.get();
-  std::set<long> roots;
-  auto root = [&](const Signal* x) {
-    for (long id : rails(x, sub, sw))
-      if (id >= 0) roots.insert(id);
-  };
+}
+
+void Surface::root(const Signal* x) {
+  for (long id : rails(x, sub, sw))
+    if (id >= 0) roots.insert(id);
+}
+
+// The outputs, the end, the registers' next states and the Mealy machines' wires.
+void Surface::take_roots() {
   if (std::list<Signal*>* outputs = sub->getOutputSignalList())
     for (const Signal* o : *outputs) root(o);
   if (sub->getRtl() != nullptr) root(sub->getRtl());
-  if (std::list<regclass*>* registers = sub->getRegisterList())
-    for (const regclass* r : *registers) {
-      Signal* c = r->actual_var();
-      const bool one = r->is_initialy_true() != 0;
-      w->enter(c->getInternalName(), w, w->Bdd_var_by_index(c->getBddStatusId(sub, sw)),
-               one ? w->Bdd_one() : w->Bdd_zero(), 0, 0, Compilation::STAT);
-      w->enter(c->getInternalName(), w, w->Bdd_var_by_index(c->getBddValueId(sub, sw)),
-               one ? w->Bdd_zero() : w->Bdd_one(), 0, 0, Compilation::VAL);
-      // A plain local of the instance.
-      Signal* n = r->next_var();
-      if (Bddexpression* e = w->slot(n->getBddStatusId(sub, sw))) e->setUserType(Compilation::STAT);
-      if (Bddexpression* e = w->slot(n->getBddValueId(sub, sw))) e->setUserType(Compilation::VAL);
-      root(n);
-    }
+  start_registers();
   for (const auto& [defined, machine] : sub->machine_definitions) {
     for (const char* rail : {"_s_", "_v_"})
       if (long id = sw->Index_var_by_name(rail + defined); id >= 0) roots.insert(id);
     for (const Signal* x : {machine.active, machine.start, machine.next}) root(x);
   }
-  std::vector<const DataBinding*> waiting;
-  std::set<long> clocks;
-  if (const std::map<std::string, DataBinding*>* table = sub->getDataTable())
-    for (const auto& entry : *table) {
-      waiting.push_back(entry.second);
-      if (const Signal* clock = entry.second->getClock())
-        for (long id : rails(clock, sub, sw)) clocks.insert(id);
-    }
-  // What the inclusion rewrites after (the outputs its run masks, the occurrences Mealy machines
-  // define or feed, the next states) is read as it will be, not as a constant.
-  std::set<long> held = roots;
+}
+
+// Every register's current state is its initial value; its next state, a plain local of the
+// instance, is a root.
+void Surface::start_registers() {
+  std::list<regclass*>* registers = sub->getRegisterList();
+  if (registers == nullptr) return;
+  Bddexpressionwood* w = wood.get();
+  for (const regclass* r : *registers) {
+    Signal* c = r->actual_var();
+    const bool one = r->is_initialy_true() != 0;
+    w->enter(c->getInternalName(), w, w->Bdd_var_by_index(c->getBddStatusId(sub, sw)),
+             one ? w->Bdd_one() : w->Bdd_zero(), 0, 0, Compilation::STAT);
+    w->enter(c->getInternalName(), w, w->Bdd_var_by_index(c->getBddValueId(sub, sw)),
+             one ? w->Bdd_zero() : w->Bdd_one(), 0, 0, Compilation::VAL);
+    Signal* n = r->next_var();
+    if (Bddexpression* e = w->slot(n->getBddStatusId(sub, sw))) e->setUserType(Compilation::STAT);
+    if (Bddexpression* e = w->slot(n->getBddValueId(sub, sw))) e->setUserType(Compilation::VAL);
+    root(n);
+  }
+}
+
+// What the inclusion rewrites after (the outputs its run masks, the occurrences Mealy machines
+// define or feed, the next states) is read as it will be, not as a constant.
+std::set<long> Surface::held() const {
+  std::set<long> kept = roots;
   for (const auto& [fed, machines] : sub->idle_machines) {
     std::vector<std::string> names{fed};
     for (const Module::FeedingMachine& machine : machines)
@@ -113,19 +151,30 @@ Surface::Surface(Module* sub) {
         names.insert(names.end(), copy.defined.begin(), copy.defined.end());
     for (const std::string& name : names)
       for (const char* rail : {"_s_", "_v_"})
-        if (long id = sw->Index_var_by_name(rail + name); id >= 0) held.insert(id);
+        if (long id = sw->Index_var_by_name(rail + name); id >= 0) kept.insert(id);
   }
-  std::set<long> kept = held;
+  return kept;
+}
+
+// The registers' initial values propagated, the held variables and the bindings' clocks kept.
+void Surface::propagate(const std::vector<const DataBinding*>& waiting) {
+  std::set<long> clocks;
+  for (const DataBinding* b : waiting)
+    if (const Signal* clock = b->getClock())
+      for (long id : rails(clock, sub, sw)) clocks.insert(id);
+  std::set<long> hold = held();
+  std::set<long> kept = hold;
   kept.insert(clocks.begin(), clocks.end());
   std::list<int> none;
-  w->constants_propagation(none, kept, held);
+  wood->constants_propagation(none, kept, hold);
+}
 
-  // The occurrences of a local or an output go together: one kept keeps them all.
-  const long n = w->Nb_bdd_vars();
-  std::vector<long> group(static_cast<size_t>(n), -1);
-  std::vector<std::vector<long>> groups;
-  auto grouped = [&](std::list<Signal*>* l) {
-    if (l == nullptr) return;
+// The occurrences of a local or an output go together: one kept keeps them all.
+void Surface::group_occurrences() {
+  const long n = wood->Nb_bdd_vars();
+  group.assign(static_cast<size_t>(n), -1);
+  for (std::list<Signal*>* l : {sub->getOutputSignalList(), sub->getLocalSignalList()}) {
+    if (l == nullptr) continue;
     for (const Signal* x : *l) {
       groups.emplace_back();
       for (long id : rails(x, sub, sw))
@@ -134,42 +183,48 @@ Surface::Surface(Module* sub) {
           groups.back().push_back(id);
         }
     }
-  };
-  grouped(sub->getOutputSignalList());
-  grouped(sub->getLocalSignalList());
+  }
   used.assign(static_cast<size_t>(n), 0);
-  std::vector<long> work;
-  auto mark = [&](long id) {
-    if (id < 0 || id >= n || used[static_cast<size_t>(id)] != 0) return;
-    const long g = group[static_cast<size_t>(id)];
-    for (long x : g >= 0 ? groups[static_cast<size_t>(g)] : std::vector<long>{id})
-      if (used[static_cast<size_t>(x)] == 0) {
-        used[static_cast<size_t>(x)] = 1;
-        work.push_back(x);
-      }
-  };
-  auto mark_signal = [&](const Signal* x) {
-    for (long id : rails(x, sub, sw)) mark(id);
-  };
-  for (long id : roots) mark(id);
-  // A binding counts where its clock may be present (an equation that is not constant
-  // false), or, without clock, where its signal is read.
-  auto on = [&](const DataBinding* b) {
-    const Signal* clock = b->getClock();
-    if (clock == nullptr) return uses(b->getSignal(), sub);
-    for (long id : rails(clock, sub, sw)) {
-      const Bddexpression* e = w->slot(id);
-      if (uses(id) || (e != nullptr && (e->getAbstraction() != 0 || !bdd_initialised(e->bdd_exp) ||
-                                        w->Bdd_is_tautology(e->bdd_exp, 0) == 0)))
-        return true;
+}
+
+void Surface::mark(long id) {
+  const long n = static_cast<long>(used.size());
+  if (id < 0 || id >= n || used[static_cast<size_t>(id)] != 0) return;
+  const long g = group[static_cast<size_t>(id)];
+  for (long x : g >= 0 ? groups[static_cast<size_t>(g)] : std::vector<long>{id})
+    if (used[static_cast<size_t>(x)] == 0) {
+      used[static_cast<size_t>(x)] = 1;
+      work.push_back(x);
     }
-    return false;
-  };
+}
+
+void Surface::mark_signal(const Signal* x) {
+  for (long id : rails(x, sub, sw)) mark(id);
+}
+
+// A binding counts where its clock may be present (an equation that is not constant false),
+// or, without clock, where its signal is read.
+bool Surface::on(const DataBinding* b) const {
+  const Signal* clock = b->getClock();
+  if (clock == nullptr) return uses(b->getSignal(), sub);
+  Bddexpressionwood* w = wood.get();
+  for (long id : rails(clock, sub, sw)) {
+    const Bddexpression* e = w->slot(id);
+    if (uses(id) || (e != nullptr && (e->getAbstraction() != 0 || !bdd_initialised(e->bdd_exp) ||
+                                      w->Bdd_is_tautology(e->bdd_exp, 0) == 0)))
+      return true;
+  }
+  return false;
+}
+
+// What the roots read, and the bindings that count with what they read, until none is added.
+void Surface::mark_reached(std::vector<const DataBinding*>& waiting) {
+  for (long id : roots) mark(id);
   for (bool grew = true; grew;) {
     while (!work.empty()) {
       long id = work.back();
       work.pop_back();
-      if (const Bddexpression* e = w->slot(id))
+      if (const Bddexpression* e = wood->slot(id))
         for (long d : e->set_of_var_dependances()) mark(d);
     }
     grew = false;
@@ -189,7 +244,6 @@ Surface::Surface(Module* sub) {
       grew = true;
     }
   }
-  w->keep_equations(used);
 }
 
 // The signals of sub as signals of m in wood, named with suffix and given to interface: locals
@@ -384,10 +438,34 @@ void Module::removeBinding(const std::string& key) {
 
 void Module::addBinding(DataBinding* b) { addBinding(b, getBddWood()); }
 
-void Module::addBinding(DataBinding* b, Bddexpressionwood* wood) {
+void Module::storeBinding(const std::string& key, DataBinding* b) {
   if (data_table == nullptr) data_table = new std::map<std::string, DataBinding*>;
-  (*data_table)[b->getSignal()->getName(this, wood)] = b;
+  auto [at, added] = data_table->try_emplace(key, b);
+  if (!added) at->second = b;
+  if (added && new_binding_keys != nullptr) new_binding_keys->push_back(key);
+  if (const Signal* clock = b->getClock()) keys_by_clock[clock->getInternalName()].push_back(key);
 }
+
+std::vector<DataBinding*> Module::clockedBindings(const Signal* clock) const {
+  std::vector<DataBinding*> found;
+  const std::string& name = clock->getInternalName();
+  auto it = keys_by_clock.find(name);
+  if (data_table == nullptr || it == keys_by_clock.end()) return found;
+  std::vector<std::string>& keys = it->second;
+  std::sort(keys.begin(), keys.end());
+  keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+  auto clocked = [&](const std::string& key) {
+    auto entry = data_table->find(key);
+    const DataBinding* b = entry != data_table->end() ? entry->second : nullptr;
+    return b != nullptr && b->getClock() != nullptr && b->getClock()->getInternalName() == name;
+  };
+  keys.erase(std::remove_if(keys.begin(), keys.end(), [&](const std::string& key) { return !clocked(key); }),
+             keys.end());
+  for (const std::string& key : keys) found.push_back(data_table->at(key));
+  return found;
+}
+
+void Module::addBinding(DataBinding* b, Bddexpressionwood* wood) { storeBinding(b->getSignal()->getName(this, wood), b); }
 
 namespace {
 
@@ -416,27 +494,24 @@ Signal* Module::addSignalBinding(DataExpr* e, const std::string& prefix) {
   if (e->getType().empty()) e->computeType(this);
   s->setValueType(e->getType(), this);
   s->is_value = true;
-  if (data_table == nullptr) data_table = new std::map<std::string, DataBinding*>;
-  (*data_table)[s->getInternalName()] = new DataBinding(s, e);
+  storeBinding(s->getInternalName(), new DataBinding(s, e));
   learn_value_dependences(this, s, e);
   return s;
 }
 
 Signal* Module::addSignalBinding(DataExpr* e, Signal* s) {
   s->is_value = true;
-  if (data_table == nullptr) data_table = new std::map<std::string, DataBinding*>;
-  (*data_table)[s->getInternalName()] = new DataBinding(s, e);
+  storeBinding(s->getInternalName(), new DataBinding(s, e));
   learn_value_dependences(this, s, e);
   return s;
 }
 
 Signal* Module::addSignalBinding(DataExpr* e, Signal* s, Signal* clock) {
-  if (data_table == nullptr) data_table = new std::map<std::string, DataBinding*>;
   if (clock != nullptr) {
     clock->is_clock = true;
-    (*data_table)[s->getInternalName()] = new DataBinding(s, e, clock);
+    storeBinding(s->getInternalName(), new DataBinding(s, e, clock));
   } else {
-    (*data_table)[s->getInternalName()] = new DataBinding(s, e);
+    storeBinding(s->getInternalName(), new DataBinding(s, e));
   }
   s->is_value = true;
   return s;
@@ -450,18 +525,14 @@ Signal* Module::addSignalBinding(DataExpr* e, const std::string& prefix, Signal*
   if (e->getType().empty()) e->computeType(this);
   s->setValueType(e->getType(), this);
   s->is_value = true;
-  if (data_table == nullptr) data_table = new std::map<std::string, DataBinding*>;
-  (*data_table)[s->getInternalName()] = new DataBinding(s, e, clock);
+  storeBinding(s->getInternalName(), new DataBinding(s, e, clock));
   return s;
 }
 
 std::list<Signal*>* Module::getSignalBindingByClock(Signal* clock) const {
   if (data_table == nullptr) return nullptr;
   std::list<Signal*>* bound = new std::list<Signal*>;
-  for (const auto& entry : *data_table) {
-    Signal* c = entry.second->getClock();
-    if (c != nullptr && c->getInternalName() == clock->getInternalName()) bound->push_back(entry.second->getSignal());
-  }
+  for (DataBinding* b : clockedBindings(clock)) bound->push_back(b->getSignal());
   if (bound->empty()) {
     delete bound;
     g_exit(10, "Module::getSignalBindingByClock: no binding for signal: " + clock->getInternalName() + "\n");
@@ -471,14 +542,8 @@ std::list<Signal*>* Module::getSignalBindingByClock(Signal* clock) const {
 
 std::list<DataBinding*>* Module::getDataBindingByClock(Signal* clock) const {
   if (data_table == nullptr || data_table->empty()) return nullptr;
-  std::list<DataBinding*>* found = nullptr;
-  for (const auto& entry : *data_table) {
-    Signal* c = entry.second->getClock();
-    if (c == nullptr || c->getInternalName() != clock->getInternalName()) continue;
-    if (found == nullptr) found = new std::list<DataBinding*>;
-    found->push_back(entry.second);
-  }
-  return found;
+  std::vector<DataBinding*> clocked = clockedBindings(clock);
+  return clocked.empty() ? nullptr : new std::list<DataBinding*>(clocked.begin(), clocked.end());
 }
 
 // ----- run declarations -----
@@ -610,6 +675,6 @@ Module::Module(Module& m)
                                             r->is_initialy_true()));
   if (m.data_table != nullptr) {
     data_table = new std::map<std::string, DataBinding*>;
-    for (const auto& entry : *m.data_table) (*data_table)[entry.first] = new DataBinding(*entry.second, this, &m);
+    for (const auto& entry : *m.data_table) storeBinding(entry.first, new DataBinding(*entry.second, this, &m));
   }
 }

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
-#include <set>
 #include <string>
+#include <vector>
 
 #include "Bddexpression.h"
 #include "compilation.h"
@@ -152,14 +152,7 @@ void Run::include(Module* m, EquationTable* t, Interface* included) {
   instance_suffix = "@" + called_name + "_i" + std::to_string(k->getCurrentInstance());
   if (k->getSet() == nullptr) k->compile();
   valueSources(k, m, included);
-  std::set<std::string> bound_before;
-  if (m->getDataTable() != nullptr)
-    for (const auto& entry : *m->getDataTable()) bound_before.insert(entry.first);
-  m->includeCompiledModule(k, included, instance_suffix, t->getBddexpressionWood(), surface);
-  // The instance's values come from this run, for the caller's refusals.
-  if (m->getDataTable() != nullptr)
-    for (const auto& entry : *m->getDataTable())
-      if (bound_before.count(entry.first) == 0) entry.second->setPlace(line, called_name);
+  includeBindingsPlaced(m, k, included, t->getBddexpressionWood());
   Run* first = origin != nullptr ? origin : this;
   first->turns.push_back(instance_suffix);
   if (first->turns.size() > 1) m->machinesTakeTurns(k, first->turns, t->getBddexpressionWood());
@@ -169,6 +162,24 @@ void Run::include(Module* m, EquationTable* t, Interface* included) {
     ~Done() { field = nullptr; }
   } done{interface};
   createEquations(m, t);
+}
+
+void Run::includeBindingsPlaced(Module* m, Module* k, Interface* included, Bddexpressionwood* w) {
+  std::vector<std::string> bound;
+  // A recording around this one gets these keys too.
+  struct Recording {
+    Module* m;
+    std::vector<std::string>& bound;
+    std::vector<std::string>* outer;
+    ~Recording() {
+      m->recordNewBindings(outer);
+      if (outer != nullptr) outer->insert(outer->end(), bound.begin(), bound.end());
+    }
+  } recording{m, bound, m->recordNewBindings(&bound)};
+  m->includeCompiledModule(k, included, instance_suffix, w, surface);
+  // The instance's values come from this run, for the caller's refusals.
+  for (const std::string& key : bound)
+    if (DataBinding* b = m->getBinding(key)) b->setPlace(line, called_name);
 }
 
 void Run::compile(Module* m, EquationTable* t) {

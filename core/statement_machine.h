@@ -117,6 +117,9 @@ class Run : public Statement {
   // The steps shared by compile and compile_with_preemption; included is filled with the
   // instance's signals.
   void include(Module* m, EquationTable* t, Interface* included);
+  // k's compiled form included in m as this run's instance; the bindings it adds are placed
+  // at this run.
+  void includeBindingsPlaced(Module* m, Module* k, Interface* included, Bddexpressionwood* w);
   // Every formal name of the renaming table is an input or an output of k; else
   // RunUnknownSignalException("renames no input or output of the called module " + name,
   // formal name).

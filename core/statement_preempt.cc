@@ -26,7 +26,12 @@ bool emittedRail(Module* m, Bddexpressionwood* w, long id) {
   return sm->getSignalRefByOccurrence(s, r->getCurrentOccurrence()) == r;
 }
 
-bool hasDefinition(const Bddexpression* e) { return e != nullptr && e->bdd_exp.node() != nullptr; }
+// The filter of a strong abort's journal: the module's emission rails, which alone it masks.
+bool keepsEmittedRail(const void* module, Bddexpressionwood* w, long id) {
+  return emittedRail(static_cast<Module*>(const_cast<void*>(module)), w, id);
+}
+
+bool hasDefinition(const Bddexpression* e) { return e != nullptr && e->bdd_exp.defined(); }
 
 }  // namespace
 
@@ -82,7 +87,7 @@ void StrongAbort::compile(Module* m, EquationTable* t) {
       first = 0;
     }
   } forget{body_changes, first_run_value};
-  body_changes = std::make_unique<Bddexpressionwood::journal>(t->getBddexpressionWood());
+  body_changes = std::make_unique<Bddexpressionwood::journal>(t->getBddexpressionWood(), keepsEmittedRail, m);
   first_run_value = m->run_values.size();
   body->compile(m, t);
   createEquations(m, t);
@@ -106,9 +111,14 @@ void StrongAbort::mask(Module* m, EquationTable* t, Expression* z) {
     Bddexpression* e = w->slot(id);
     if (!hasDefinition(e) || !emittedRail(m, w, id)) continue;
     bdd before = changed->before(c);
-    bdd masked = w->Bdd_and(g, e->bdd_exp);
-    if (bdd_initialised(before)) masked = w->Bdd_or(before, masked);
-    e->setBddExp(masked);
+    // g joins the terms of an equation the body created (or that was false before it),
+    // folded once read: the guards of nested strong aborts, each made after the ones inside
+    // it, fold from the deepest up.
+    if (!bdd_initialised(before) || w->man->Bdd_is_zero_tautologic(before)) {
+      e->append_and_exp(g);
+      continue;
+    }
+    e->setBddExp(w->Bdd_or(before, w->Bdd_and(g, e->bdd_exp)));
   }
   // The values that the body's runs give: each a local of its own, defined once (at its
   // first occurrence) by the run.

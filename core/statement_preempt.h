@@ -65,7 +65,8 @@ class StrongAbort : public Preemption {
   // manager or when g is true.
   void mask(Module* m, EquationTable* t, Expression* z);
 
-  // The equations the body changed, each with its definition before, during compile.
+  // The equations the body changed, each with its definition before, during compile: its
+  // emission rails at least (what the strong aborts inside it changed comes as those only).
   std::unique_ptr<Bddexpressionwood::journal> body_changes;
   std::size_t first_run_value = 0;   // the module's first run value made by the body, during compile
 };

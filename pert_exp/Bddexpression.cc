@@ -199,14 +199,44 @@ void Bddexpressionwood::note_change(long k, bool record) {
   unmerged_.insert(k);
 }
 
-Bddexpressionwood::journal::journal(Bddexpressionwood* w) : w_(w) {
-  if (w_ != nullptr) w_->journals_.push_back(this);
+Bddexpressionwood::journal::journal(Bddexpressionwood* w, journal_filter keeps, const void* context)
+    : w_(w), keeps_(keeps), context_(context), outer_(nullptr), otherwise_(nullptr) {
+  if (w_ == nullptr) return;
+  if (!w_->journals_.empty()) {
+    outer_ = w_->journals_.back();
+    otherwise_ = filters_as(outer_) ? outer_->otherwise_ : outer_;
+  }
+  w_->journals_.push_back(this);
 }
 
 Bddexpressionwood::journal::~journal() {
   if (w_ == nullptr) return;
   auto& open = w_->journals_;
+  // Journals opened inside this one and still open (a close out of order) skip it.
+  for (auto it = std::find(open.begin(), open.end(), this) + 1; it < open.end(); ++it) {
+    if ((*it)->outer_ == this) (*it)->outer_ = outer_;
+    if ((*it)->otherwise_ == this) (*it)->otherwise_ = otherwise_;
+  }
   open.erase(std::remove(open.begin(), open.end(), this), open.end());
+  for (entry& e : entries_) {
+    journal* to = outer_;
+    while (to != nullptr && !to->keeps(e.id)) to = to->otherwise_;
+    if (to != nullptr) {
+      to->take(e);
+    } else if (e.terms != nullptr) {
+      w_->release_kept_terms(e.terms);
+    }
+  }
+}
+
+void Bddexpressionwood::journal::take(entry& e) {
+  auto seen = index_.emplace(e.id, entries_.size());
+  if (seen.second) {
+    entries_.push_back(std::move(e));
+    return;
+  }
+  entries_[seen.first->second].widened &= e.widened;
+  if (e.terms != nullptr) w_->release_kept_terms(e.terms);
 }
 
 bdd Bddexpressionwood::journal::before(size_t i) {
@@ -232,27 +262,38 @@ void Bddexpressionwood::journal::fold(entry& e) {
     folded = !bdd_initialised(folded) ? base : e.kind == Bddexpression::or_op ? m->Bdd_or(folded, base) : m->Bdd_and(folded, base);
   }
   e.value = folded;
+  w_->release_kept_terms(e.terms);
   e.terms = nullptr;
 }
 
-void Bddexpressionwood::before_change(long k, const Bddexpression* e, bool widens, bool keeps_terms) {
-  const bool has = e != nullptr && e->abstraction == 0;
-  for (journal* j : journals_) {
-    auto seen = j->index_.emplace(k, j->entries_.size());
-    if (seen.second) {
-      const Bddexpression::RightSide* r = has ? &e->bdd_exp : nullptr;
-      bool terms = r != nullptr && !r->pending_.empty();
-      j->entries_.push_back({k, widens, r != nullptr ? r->base_ : bdd(), terms ? e : nullptr,
-                             terms ? r->pending_.size() : 0, r != nullptr ? r->pending_kind_ : 0});
-    } else {
-      j->entries_[seen.first->second].widened &= widens;
-    }
-    journal::entry& entry = j->entries_[seen.first->second];
-    if (entry.terms != nullptr && !keeps_terms) j->fold(entry);
-  }
+void Bddexpressionwood::release_kept_terms(const Bddexpression* e) {
+  auto it = kept_terms_.find(e);
+  if (it != kept_terms_.end() && --it->second == 0) kept_terms_.erase(it);
 }
 
-void Bddexpressionwood::before_terms_go(const Bddexpression* e) {
+// Only the innermost journal records (the others get its entries when it closes); the terms
+// that any journal keeps of e are folded before a change that does not keep them.
+void Bddexpressionwood::before_change(long k, const Bddexpression* e, bool widens, bool keeps_terms) {
+  if (journals_.empty()) return;
+  const bool has = e != nullptr && e->abstraction == 0;
+  if (!keeps_terms && e != nullptr) fold_kept_terms(e);
+  journal* j = journals_.back();
+  auto seen = j->index_.emplace(k, j->entries_.size());
+  if (!seen.second) {
+    j->entries_[seen.first->second].widened &= widens;
+    return;
+  }
+  const Bddexpression::RightSide* r = has ? &e->bdd_exp : nullptr;
+  bool terms = r != nullptr && !r->pending_.empty();
+  j->entries_.push_back({k, widens, r != nullptr ? r->base_ : bdd(), terms ? e : nullptr,
+                         terms ? r->pending_.size() : 0, r != nullptr ? r->pending_kind_ : 0});
+  if (!terms) return;
+  ++kept_terms_[e];
+  if (!keeps_terms) j->fold(j->entries_.back());
+}
+
+void Bddexpressionwood::fold_kept_terms(const Bddexpression* e) {
+  if (kept_terms_.count(e) == 0) return;
   long k = e->my_index_var();
   for (journal* j : journals_) {
     auto found = j->index_.find(k);
@@ -261,6 +302,8 @@ void Bddexpressionwood::before_terms_go(const Bddexpression* e) {
     if (entry.terms == e) j->fold(entry);
   }
 }
+
+void Bddexpressionwood::before_terms_go(const Bddexpression* e) { fold_kept_terms(e); }
 
 void Bddexpression::before_change(bool widens, bool keeps_terms) const {
   if (pw == nullptr || !pw->journaling()) return;

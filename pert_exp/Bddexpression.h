@@ -59,6 +59,8 @@ class Bddexpression {
     bddpp_manager* manager_ref() const { return get().manager_ref(); }
     int link_type() const { return get().link_type(); }
     bdd_node* node() const { return get().node(); }
+    // Whether there is a right side (node() != null), without folding the terms.
+    bool defined() const { return base_.node() != nullptr || !pending_.empty(); }
     std::string vhdl_node_name(const std::string& prefix) const { return get().vhdl_node_name(prefix); }
 
    private:
@@ -505,11 +507,18 @@ class Bddexpressionwood {
   // is kept as the part and the first terms of the equation's that make it, folded only when
   // read (or when the equation folds or drops its terms): a journal around a step that appends
   // to long chains costs no fold. A reader of what one step of a compile changed then visits
-  // those equations only. Journals nest, each recording on its own; one still open when its
-  // system goes records no more.
+  // those equations only. Journals nest: the innermost open one records, and one that closes
+  // hands what it recorded to the one around it (which keeps its own entry of an equation it
+  // had already, as first), so that a change costs one record however deep the nesting.
+  // Journals close in the reverse order of their opening. A journal given a filter needs only
+  // the changes of the ids it keeps: what closing journals hand it outside them goes on to the
+  // nearest journal around it that filters otherwise (or not at all), and journals with one
+  // filter cost nothing for the others' changes. One still open when its system goes records
+  // no more.
+  using journal_filter = bool (*)(const void* context, Bddexpressionwood* w, long id);
   class journal {
    public:
-    explicit journal(Bddexpressionwood* w);
+    explicit journal(Bddexpressionwood* w, journal_filter keeps = nullptr, const void* context = nullptr);
     ~journal();
     journal(const journal&) = delete;
     journal& operator=(const journal&) = delete;
@@ -532,7 +541,16 @@ class Bddexpressionwood {
       int kind;
     };
     void fold(entry& e);
+    bool keeps(long id) const { return keeps_ == nullptr || keeps_(context_, w_, id); }
+    bool filters_as(const journal* o) const { return keeps_ == o->keeps_ && context_ == o->context_; }
+    // e, handed by a journal that closes, as the first change of its id here, or widening
+    // this journal's entry of it.
+    void take(entry& e);
     Bddexpressionwood* w_;
+    journal_filter keeps_;
+    const void* context_;
+    journal* outer_;      // the journal around this one (null: none)
+    journal* otherwise_;  // the nearest around this one that does not filter as it does
     std::vector<entry> entries_;
     std::unordered_map<long, size_t> index_;  // id -> its entry
   };
@@ -590,6 +608,11 @@ class Bddexpressionwood {
  private:
   std::set<Bddexpression*> released;  // equations dropped from the table, destroyed with the wood
   std::vector<journal*> journals_;    // open, oldest first
+  // The journals' entries that keep pending terms of an equation, by equation: the others
+  // skip the fold that a change of it may call for.
+  std::unordered_map<const Bddexpression*, size_t> kept_terms_;
+  void fold_kept_terms(const Bddexpression* e);
+  void release_kept_terms(const Bddexpression* e);
   // A fork's copy takes its equations from the system it was copied from (lender_) when they
   // are first used, not at the copy: a branch uses few of them, and merging back reads only
   // those either side changed. lazy_ holds the slots not taken yet; their exp_table entry is
@@ -676,6 +699,10 @@ class Bddexpressionwood {
   void release(Bddexpression* e);
   void destroy_equation(long id);
   void clean_reader_table();
+  // The steps of suppress_wires: the wires removed, their readers rewritten; then every
+  // equation dated by its critical paths.
+  void remove_wires(std::list<int>& keep, const std::set<long>& kept);
+  void date_by_critical_paths();
   bool in_keep(const std::list<int>& keep, int usertype) const;
   bool reader_is_abstract(long id) const;
   void put_kept_nodes(std::ostream& os, long* renumbering);

@@ -217,38 +217,31 @@ void Bddexpressionwood::suppress_wires(std::list<int>& keep) { suppress_wires(ke
 
 void Bddexpressionwood::suppress_wires(std::list<int>& keep, const std::set<long>& kept) {
   settle();
-  Substitutions removed(man);
-  std::set<long> rewritten;  // readers whose right side still reads removed wires
-  // A removed wire's readers read the variable it read, which may be removed after it: each
-  // removed wire leads to the one it read, and the readers' dependences and the reader table
-  // follow once the pass is over, as a removal at a time leaves them, instead of at each
-  // removal (the readers a chain of wires gathers would move at every link of it). A
-  // variable reached so keeps a reader (a wire is removed only with readers).
-  std::unordered_map<long, long> read_instead;
-  std::unordered_set<long> reached;
-  struct removal {
-    long id;
-    std::vector<long> deps, readers;
-  };
-  std::vector<removal> gone;
-  auto follow = [&](long v) {
-    long end = v;
-    for (auto it = read_instead.find(end); it != read_instead.end(); it = read_instead.find(end)) end = it->second;
-    for (auto it = read_instead.find(v); it != read_instead.end() && it->second != end; it = read_instead.find(v)) {
-      v = it->second;
-      it->second = end;
-    }
-    return end;
-  };
-  auto is_read = [&](long id) {
+  remove_wires(keep, kept);
+  constants_propagation(keep, kept);
+  clean_reader_table();
+  date_by_critical_paths();
+}
+
+namespace {
+
+// A removed wire's readers read the variable it read, which may be removed after it: each
+// removed wire leads to the one it read, and the readers' dependences and the reader table
+// follow once the pass is over, as a removal at a time leaves them, instead of at each
+// removal (the readers a chain of wires gathers would move at every link of it). A variable
+// reached so keeps a reader (a wire is removed only with readers).
+class WireChains {
+ public:
+  explicit WireChains(Bddexpressionwood& wood) : w(wood) {}
+
+  bool is_read(long id) const {
     if (reached.count(id) != 0) return true;
-    for (long r : readers(id))
+    for (long r : w.readers(id))
       if (read_instead.count(r) == 0) return true;
     return false;
-  };
-  for (long id = 0; id < nb_var_bdd; ++id) {
-    Bddexpression* e = slot(id);
-    if (!rewritable(e) || in_keep(keep, e->usertype) || !is_read(id) || kept.count(id) != 0) continue;
+  }
+  // The one variable that e's dependences lead to; -1 when none or several.
+  long only_source(const Bddexpression* e) {
     long d = -1;
     bool one = true;
     for (long x : e->vars_dependance) {
@@ -256,44 +249,88 @@ void Bddexpressionwood::suppress_wires(std::list<int>& keep, const std::set<long
       one = one && (d < 0 || y == d);
       d = y;
     }
-    // A loop of length one (x := f(x)) is kept: its readers would read a variable left undefined.
-    if (d < 0 || !one || d == id || !valid_id(d) || reader_is_abstract(id)) continue;
-    if (rewritten.erase(id) != 0) e->bdd_exp = removed.apply(e->bdd_exp);
-    ens_exp.erase(id);
+    return one ? d : -1;
+  }
+  // id, whose equation e reads d alone, is removed: its readers that still read it are
+  // rewritten later.
+  void remove(long id, const Bddexpression* e, long d, std::set<long>& rewritten) {
     removal r{id, {e->vars_dependance.begin(), e->vars_dependance.end()}, {}};
-    for (long x : readers(id)) {
+    for (long x : w.readers(id)) {
       if (read_instead.count(x) != 0) continue;
       r.readers.push_back(x);
-      if (slot(x) != nullptr) rewritten.insert(x);
+      if (w.slot(x) != nullptr) rewritten.insert(x);
     }
     gone.push_back(std::move(r));
     read_instead[id] = d;
     reached.insert(d);
+  }
+  // The reader table and the dependences of the rewritten readers, once the pass is over.
+  void update_readers(const std::set<long>& rewritten) {
+    for (const removal& r : gone) {
+      for (long x : r.deps)
+        if (w.valid_id(x) && read_instead.count(x) == 0) w.reader_set(x).erase(r.id);
+      long d = follow(r.id);
+      for (long x : r.readers)
+        if (read_instead.count(x) == 0) w.reader_set(d).insert(x);
+    }
+    for (long r : rewritten) {
+      Bddexpression* re = w.slot(r);
+      if (re == nullptr) continue;
+      std::set<long> deps;
+      for (long x : re->vars_dependance) deps.insert(follow(x));
+      re->vars_dependance = std::move(deps);
+    }
+  }
+
+ private:
+  // The variable v leads to through removed wires, the links on the way shortened.
+  long follow(long v) {
+    long end = v;
+    for (auto it = read_instead.find(end); it != read_instead.end(); it = read_instead.find(end)) end = it->second;
+    for (auto it = read_instead.find(v); it != read_instead.end() && it->second != end; it = read_instead.find(v)) {
+      v = it->second;
+      it->second = end;
+    }
+    return end;
+  }
+
+  struct removal {
+    long id;
+    std::vector<long> deps, readers;
+  };
+  Bddexpressionwood& w;
+  std::unordered_map<long, long> read_instead;
+  std::unordered_set<long> reached;
+  std::vector<removal> gone;
+};
+
+}  // namespace
+
+void Bddexpressionwood::remove_wires(std::list<int>& keep, const std::set<long>& kept) {
+  Substitutions removed(man);
+  std::set<long> rewritten;  // readers whose right side still reads removed wires
+  WireChains chains(*this);
+  for (long id = 0; id < nb_var_bdd; ++id) {
+    Bddexpression* e = slot(id);
+    if (!rewritable(e) || in_keep(keep, e->usertype) || !chains.is_read(id) || kept.count(id) != 0) continue;
+    long d = chains.only_source(e);
+    // A loop of length one (x := f(x)) is kept: its readers would read a variable left undefined.
+    if (d < 0 || d == id || !valid_id(d) || reader_is_abstract(id)) continue;
+    if (rewritten.erase(id) != 0) e->bdd_exp = removed.apply(e->bdd_exp);
+    ens_exp.erase(id);
+    chains.remove(id, e, d, rewritten);
     removed.add(id, e->bdd_exp);
     destroy_equation(id);
     reader_set(id).clear();
     latest(id) = 0;
   }
-  for (const removal& r : gone) {
-    for (long x : r.deps)
-      if (valid_id(x) && read_instead.count(x) == 0) reader_set(x).erase(r.id);
-    long d = follow(r.id);
-    for (long x : r.readers)
-      if (read_instead.count(x) == 0) reader_set(d).insert(x);
-  }
-  for (long r : rewritten) {
-    Bddexpression* re = slot(r);
-    if (re == nullptr) continue;
-    std::set<long> deps;
-    for (long x : re->vars_dependance) deps.insert(follow(x));
-    re->vars_dependance = std::move(deps);
-  }
+  chains.update_readers(rewritten);
   for (long r : rewritten)
     if (Bddexpression* re = slot(r)) re->bdd_exp = removed.apply(re->bdd_exp);
-  constants_propagation(keep, kept);
-  clean_reader_table();
+}
 
-  // Dates by critical paths; one memoised sweep serves every id when the graph is acyclic.
+// Dates by critical paths; one memoised sweep serves every id when the graph is acyclic.
+void Bddexpressionwood::date_by_critical_paths() {
   const long n = nb_var_bdd;
   std::vector<long> up(static_cast<size_t>(n), 0), up_h(static_cast<size_t>(n), 0);
   std::vector<long> down(static_cast<size_t>(n), 0), down_h(static_cast<size_t>(n), 0);
