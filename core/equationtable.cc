@@ -404,7 +404,7 @@ struct EquationTable::merge_back {
     const Bddexpression* eq = ow->untaken(i);
     if (eq == nullptr) return false;
     if (eq->getAbstraction() != 0) return written.count(i) == 0;
-    if (!w->known_acyclic() || eq != w->peek(i)) return false;
+    if (eq != w->peek(i) || !w->known_acyclic()) return false;
     const int kind = eq->getUserType();
     if (Compilation::isValueType(kind)) {
       Signal* s = signal_of(i);
