@@ -394,26 +394,6 @@ struct EquationTable::merge_back {
     other->bdd_expression_wood = nullptr;
   }
 
-  // A slot the branch never took, passed over without taking it (which would copy it into the
-  // branch) where that would merge nothing: an abstract equation (they never change), or one
-  // whose equation here is the very one the branch would take, here unchanged since the fork
-  // (it gives its copies their own before it changes), merged as here OR here; of that merge
-  // only a value rail's occurrence, which follows the branch's, is kept.
-  bool untaken_and_void(long i) {
-    if (i >= forked) return false;
-    const Bddexpression* eq = ow->untaken(i);
-    if (eq == nullptr) return false;
-    if (eq->getAbstraction() != 0) return written.count(i) == 0;
-    if (eq != w->peek(i) || !w->known_acyclic()) return false;
-    const int kind = eq->getUserType();
-    if (Compilation::isValueType(kind)) {
-      Signal* s = signal_of(i);
-      if (s != nullptr && has_entry(s, ow)) raise_current_occurrence(s, w, s->getCurrentOccurrence(ow));
-      return true;
-    }
-    return Compilation::isStatusType(kind);
-  }
-
   bool pruned = false;
   void visit(long i) {
     if (i >= ow->Nb_bdd_vars()) throw IllegalOperationException("EquationTable::id out of bounds", nullptr);
@@ -424,7 +404,6 @@ struct EquationTable::merge_back {
       }
       return;
     }
-    if (untaken_and_void(i)) return;
     Bddexpression* eq = ow->slot(i);
     if (passed_over(i, eq)) return;
     std::string v = ow->Name_var_by_index(i);
