@@ -5,7 +5,9 @@
 // distinct signals, a module of many inputs or outputs, runs of a module, many one-line
 // modules, nested parallels, a chain of modules each running the next, a long wait, loops nested
 // in each other's local scopes, loops whose bodies are doubled, strong aborts side by side and
-// restarted by loops, an else chain. peak_MB is the process's peak resident size so far: run one
+// restarted by loops, an else chain; data conditions in sequence, valued locals in sequence,
+// strong aborts and sustain loops with outputs of their own, strong aborts nested over
+// parallels. peak_MB is the process's peak resident size so far: run one
 // benchmark per process (--benchmark_filter) to read it; bytes the size of the compiled-module
 // texts. --growth checks the growth of each shape (growth.h).
 #include <benchmark/benchmark.h>
@@ -281,6 +283,74 @@ std::string generate_else_chain(long n) {
   return text + "emit O\nend\n";
 }
 
+// ----- shapes a user writes whose outputs are their own (see bench/README.md) -----
+
+// Strong aborts nested n deep, each level a loop emitting an output of its own in parallel
+// with the next level, each level preempted by an input of its own.
+std::string generate_strong_abort_levels(long n) {
+  std::string body = "strong abort { loop { emit O" + std::to_string(n - 1) + " >> pause } } when A" + std::to_string(n - 1);
+  for (long k = n - 2; k >= 0; --k)
+    body = "strong abort { loop { emit O" + std::to_string(k) + " >> pause } ||\n{ " + body + " } } when A" +
+           std::to_string(k);
+  std::string inputs, outputs;
+  for (long k = 0; k < n; ++k) {
+    inputs += (k == 0 ? "A" : ", A") + std::to_string(k);
+    outputs += (k == 0 ? "O" : ", O") + std::to_string(k);
+  }
+  return "module big:\nInput: " + inputs + ";\nOutput: " + outputs + ";\n" + body + "\nend\n";
+}
+
+// n strong aborts in parallel, each around a loop emitting ten outputs of its own.
+std::string generate_strong_aborts_own_outputs(long n) {
+  std::ostringstream os;
+  os << "module big:\nInput: A;\nOutput: ";
+  for (long i = 0; i < n; ++i)
+    for (int j = 0; j < 10; ++j) os << (i + j == 0 ? "" : ", ") << "O" << i << "_" << j;
+  os << ";\n";
+  for (long i = 0; i < n; ++i) {
+    os << (i == 0 ? "" : " ||\n") << "strong abort { loop { {";
+    for (int j = 0; j < 10; ++j) os << (j == 0 ? "" : " || ") << "emit O" << i << "_" << j;
+    os << "} >> pause } } when A";
+  }
+  os << "\nend\n";
+  return os.str();
+}
+
+// generate_sustain_loops with two outputs of its own per copy.
+std::string generate_sustain_loops_own_outputs(long n) {
+  std::ostringstream os;
+  os << "module big:\nInput: A;\nOutput: ";
+  for (long i = 0; i < n; ++i) os << (i == 0 ? "" : ", ") << "Q" << i << ", O" << i;
+  os << ";\n";
+  for (long i = 0; i < n; ++i)
+    os << (i == 0 ? "" : " ||\n") << "loop { sustain Q" << i << " until A >> strong abort { loop { emit O" << i
+       << " >> pause } } when A }";
+  os << "\nend\n";
+  return os.str();
+}
+
+const char* const kNumData = "data:\n  Type: num;\n  Constant:\n    num lim := 10;\n    num 1;\nend data\n\n";
+
+// n data conditions in sequence in a loop, a pause after each.
+std::string generate_data_conditions(long n) {
+  std::ostringstream os;
+  os << kNumData << "module big:\nInput: T : num;\nOutput: H, C;\nloop {\n";
+  for (long i = 0; i < n; ++i) os << (i == 0 ? "" : " >>\n") << "if #T > lim { emit H } else { emit C } >> pause";
+  os << "\n}\nend\n";
+  return os.str();
+}
+
+// n valued locals emitted in sequence in one instant, each reading the previous one's value.
+std::string generate_valued_sequence(long n) {
+  std::ostringstream os;
+  os << kNumData << "module big:\nInput: A : num;\nOutput: O : num;\nloop {\nlocal ";
+  for (long k = 1; k <= n; ++k) os << (k == 1 ? "" : ", ") << "V" << k << " : num";
+  os << " {\n{present A emit V1(#A + 1)}";
+  for (long k = 2; k <= n; ++k) os << " >>\n{present V" << k - 1 << " emit V" << k << "(#V" << k - 1 << " + 1)}";
+  os << " >>\n{present V" << n << " emit O(#V" << n << ")}\n} >> pause\n}\nend\n";
+  return os.str();
+}
+
 void count_peak(benchmark::State& state) {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
@@ -454,10 +524,32 @@ BENCHMARK(BM_JxInputsToJxc)->Arg(10000)->Arg(100000)->Unit(benchmark::kMilliseco
 void BM_JxOutputsToJxc(benchmark::State& state) { source_to_jxc(state, generate_interface(state.range(0), false)); }
 BENCHMARK(BM_JxOutputsToJxc)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+void BM_JxDataConditionsToJxc(benchmark::State& state) { source_to_jxc(state, generate_data_conditions(state.range(0))); }
+BENCHMARK(BM_JxDataConditionsToJxc)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond);
+
+void BM_JxValuedSequenceToJxc(benchmark::State& state) { source_to_jxc(state, generate_valued_sequence(state.range(0))); }
+BENCHMARK(BM_JxValuedSequenceToJxc)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+void BM_JxSustainLoopsOwnOutputsToJxc(benchmark::State& state) {
+  source_to_jxc(state, generate_sustain_loops_own_outputs(state.range(0)));
+}
+BENCHMARK(BM_JxSustainLoopsOwnOutputsToJxc)->Arg(100)->Arg(200)->Arg(400)->Unit(benchmark::kMillisecond);
+
+void BM_JxStrongAbortsOwnOutputsToJxc(benchmark::State& state) {
+  source_to_jxc(state, generate_strong_aborts_own_outputs(state.range(0)));
+}
+BENCHMARK(BM_JxStrongAbortsOwnOutputsToJxc)->Arg(25)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond);
+
+void BM_JxStrongAbortLevelsToJxc(benchmark::State& state) {
+  source_to_jxc(state, generate_strong_abort_levels(state.range(0)));
+}
+BENCHMARK(BM_JxStrongAbortLevelsToJxc)->Arg(8)->Arg(12)->Arg(16)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
-// The growth check's shapes. Known to grow faster than their size: runs, nested parallels and
-// the chain of runs (the README's figures). Loops nested in local scopes are checked shallow,
+// The growth check's shapes. Known to grow faster than their size: runs, nested parallels, the
+// chain of runs, the valued sequence, the branches with outputs of their own and the strong
+// abort levels (bench/README.md's figures). Loops nested in local scopes are checked shallow,
 // where the occurrence of every local in scope that each pause opens weighs little, and where a
 // doubling at every level would still end.
 int main(int argc, char** argv) {
@@ -485,5 +577,10 @@ int main(int argc, char** argv) {
        {"BM_JxValuedRunsInParallelToJxc", 100, 1, [](long n) { build_once(generate_valued_run_chain(n, false)); }},
        {"BM_JxElseChainToJxc", 500, 1, source(generate_else_chain)},
        {"BM_JxInputsToJxc", 10000, 1, [](long n) { build_once(generate_interface(n, true)); }},
-       {"BM_JxOutputsToJxc", 10000, 1, [](long n) { build_once(generate_interface(n, false)); }}});
+       {"BM_JxOutputsToJxc", 10000, 1, [](long n) { build_once(generate_interface(n, false)); }},
+       {"BM_JxDataConditionsToJxc", 1000, 1, source(generate_data_conditions)},
+       {"BM_JxValuedSequenceToJxc", 300, 2, source(generate_valued_sequence)},
+       {"BM_JxSustainLoopsOwnOutputsToJxc", 50, 2, source(generate_sustain_loops_own_outputs)},
+       {"BM_JxStrongAbortsOwnOutputsToJxc", 25, 2, source(generate_strong_aborts_own_outputs)},
+       {"BM_JxStrongAbortLevelsToJxc", 6, 4, source(generate_strong_abort_levels)}});
 }

@@ -2,7 +2,7 @@
 // that each of its compile shapes (those whose name holds that part) grows as it should: every
 // shape is built at size n and 2n, and one whose processor time per build grows by more than
 // 2.4 for a linear shape (1.2 x 2; 3.0 would let n^1.58 pass), or 1.5 x 2^k for a shape known
-// to grow as n^k, k = 2 or 3, fails. The figures are printed, the status is 1 when one
+// to grow as n^k, k = 2 or 3 (4 for one that doubles at every level, checked at 6 levels), fails. The figures are printed, the status is 1 when one
 // shape fails. The ratio is taken within one run, so that it does not depend on the machine,
 // each measure in a fresh process, so that it does not depend on the builds before it.
 // bench/smoke.sh runs it. Otherwise Google Benchmark runs as usual.

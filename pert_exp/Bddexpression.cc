@@ -183,9 +183,13 @@ bool Bddexpression::absorbs(uint64_t origin, int kind) {
 }
 
 uint64_t Bddexpressionwood::capture() {
-  // Equations past the last copy's size were not recorded: all are still to be merged back.
+  // Equations past the last copy's size were not recorded: all are still to be merged back,
+  // but for the abstract ones (data conditions), which never change and merge nothing.
   if (nb_var_bdd > captured_size_) {
-    unmerged_.insert(ens_exp.lower_bound(captured_size_), ens_exp.end());
+    for (auto k = ens_exp.lower_bound(captured_size_); k != ens_exp.end(); ++k) {
+      const Bddexpression* e = valid_id(*k) ? exp_table[static_cast<size_t>(*k)] : nullptr;
+      if (e == nullptr || e->getAbstraction() == 0) unmerged_.insert(*k);
+    }
     captured_size_ = nb_var_bdd;
   }
   last_capture_ = Bddexpression::RightSide::next_stamp();

@@ -49,10 +49,16 @@ const char* kBatch =
 
 // Program n is number n of the generator's seed, in one of three shapes by n % 3: plain, with
 // loops around local scopes that span the loop's pause, and of several modules whose callees
-// are mostly automata and Mealy machines. Each shape is generated in its own folder.
-const char* const kShapes[] = {"", "GEN_LOOPLOCAL=1 ", "GEN_MACHINES=1 "};
-const char* const kShapeFolders[] = {"d/", "l/", "m/"};
-std::string shape(unsigned n) { return kShapes[n % 3]; }
+// are mostly automata and Mealy machines; one of four of the last also has states re-entered
+// from themselves while their module runs (every program has, with ZARIM_ORACLE_SELFRUN=1).
+// Each shape is generated in its own folder.
+const char* const kShapes[] = {"", "GEN_LOOPLOCAL=1 ", "GEN_MACHINES=1 ", "GEN_MACHINES=1 GEN_SELFRUN=1 "};
+const char* const kShapeFolders[] = {"d/", "l/", "m/", "s/"};
+unsigned shape_of(unsigned n) {
+  if (random_blocks::from_environment("ZARIM_ORACLE_SELFRUN", 0) != 0) return 3;
+  return n % 3 == 2 && n / 3 % 4 == 3 ? 3 : n % 3;
+}
+std::string shape(unsigned n) { return kShapes[shape_of(n)]; }
 
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> out;
@@ -93,7 +99,7 @@ TEST_P(OracleDifferential, RandomProgramsReactAsTheInterpreter) {
   const std::string& dir = scratch.path;
   // Every shape of the generator, programs 0 to end - 1 (it numbers them from 0).
   std::string batch;
-  for (unsigned k = 0; k < 3; ++k) {
+  for (unsigned k = 0; k < 4; ++k) {
     const std::string cmd = std::string(kShapes[k]) + "python3 '" + kOracle + "/jexa_gen.py' " +
                             std::to_string(seed) + " " + std::to_string(block.end) + " '" + dir + "/" +
                             kShapeFolders[k] + "'";
@@ -102,7 +108,7 @@ TEST_P(OracleDifferential, RandomProgramsReactAsTheInterpreter) {
   auto base = [&](unsigned n) {
     char name[16];
     snprintf(name, sizeof name, "p%05u", n);
-    return dir + "/" + kShapeFolders[n % 3] + name;
+    return dir + "/" + kShapeFolders[shape_of(n)] + name;
   };
   for (unsigned n = block.begin; n < block.end; ++n) batch += " '" + base(n) + "'";
   write_file(dir + "/batch.py", kBatch);
