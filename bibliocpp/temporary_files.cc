@@ -42,7 +42,9 @@ struct Slot {
   std::atomic<pid_t> owner{0};  // 0: free; -1: being filled
   char path[PATH_MAX];
 };
-constexpr int kSlots = 128;
+// A build writes all its files at once: 1024 is 256 modules with a value server each. Pages
+// never used stay unmapped.
+constexpr int kSlots = 1024;
 Slot slots[kSlots];
 
 // Set by a handler before it removes the temporaries; an ending_held (a file being made, a

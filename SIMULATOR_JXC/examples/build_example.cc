@@ -28,6 +28,8 @@
 // declares, a `normalterm->` from a state that runs no module) goes to standard error before
 // the rest, one line each, as "<file>:<line>: module <M>: <what>" (and the compiler's text in
 // parentheses).
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <exception>
 #include <filesystem>
@@ -217,5 +219,11 @@ int main(int argc, char** argv) {
   for (const auto& entry : *Compilation::ModTable->table)
     if (!attempt(entry.second, source, status, [&] { generate(entry.second, files); })) return status;
   if (!make_out_dir()) return 1;
+  // Every file is open while the group is written, two descriptors each.
+  rlimit open_files;
+  if (::getrlimit(RLIMIT_NOFILE, &open_files) == 0 && open_files.rlim_cur < open_files.rlim_max) {
+    open_files.rlim_cur = open_files.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &open_files);
+  }
   return write_files(files) ? 0 : 1;
 }

@@ -170,9 +170,9 @@ std::string many_valued_modules(int n) {
   return s;
 }
 
-// Starts build_example and stops it (SIGSTOP) at a moment when one of its temporaries is in
-// out: its pid, stopped, or -1 when it ended first (reaped).
-pid_t stopped_while_writing(const std::string& source, const std::string& out) {
+// Starts build_example and stops it (SIGSTOP) at a moment when at least that many of its
+// temporaries are in out: its pid, stopped, or -1 when it ended first (reaped).
+pid_t stopped_while_writing(const std::string& source, const std::string& out, size_t at_least = 1) {
   int watch = inotify_init1(IN_CLOEXEC);
   EXPECT_GE(watch, 0);
   EXPECT_GE(inotify_add_watch(watch, out.c_str(), IN_CREATE), 0);
@@ -189,10 +189,10 @@ pid_t stopped_while_writing(const std::string& source, const std::string& out) {
       created = created || (e->len > 0 && std::strstr(e->name, ".tmp") != nullptr);
       at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
     }
-    if (!created) continue;
+    if (!created || temporaries(out).size() < at_least) continue;
     kill(pid, SIGSTOP);
     if (waitpid(pid, &status, WUNTRACED) != pid || !WIFSTOPPED(status)) break;  // it ended
-    if (!temporaries(out).empty()) {
+    if (temporaries(out).size() >= at_least) {
       close(watch);
       return pid;
     }
@@ -202,21 +202,21 @@ pid_t stopped_while_writing(const std::string& source, const std::string& out) {
   return -1;
 }
 
-// SIGINT, SIGTERM or SIGHUP while build_example writes: it ends with that signal and leaves no
-// temporary. SIGKILL leaves its temporaries; the next run removes them and keeps those of a
+// SIGINT, SIGTERM or SIGHUP while build_example writes 200 files at once, 150 of them begun: it
+// ends with that signal and leaves no temporary. SIGKILL leaves its temporaries; the next run removes them and keeps those of a
 // process that still runs, those of other names, and one named with the killed PID that a
 // process holds locked (a writer in another PID namespace).
 TEST(BuildFiles, ASignalDuringTheWritesLeavesNoTemporary) {
   ScratchDir scratch{"zarim_signal"};
   const std::string source = scratch.path + "/many.jx";
-  write_file(source, many_valued_modules(20));
+  write_file(source, many_valued_modules(50));
   for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGKILL}) {
     SCOPED_TRACE(strsignal(sig));
     const std::string out = scratch.path + "/out" + std::to_string(sig);
     pid_t pid = -1;
     for (int attempt = 0; attempt < 5 && pid < 0; ++attempt) {
       ASSERT_EQ(std::system(("rm -rf '" + out + "' && mkdir '" + out + "'").c_str()), 0);
-      pid = stopped_while_writing(source, out);
+      pid = stopped_while_writing(source, out, 150);
     }
     ASSERT_GT(pid, 0) << "no temporary seen";
     kill(pid, sig);
