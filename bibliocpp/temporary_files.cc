@@ -42,11 +42,13 @@ struct Slot {
   std::atomic<pid_t> owner{0};  // 0: free; -1: being filled
   char path[PATH_MAX];
 };
-constexpr int kSlots = 128;
+// A build writes all its files at once: 1024 is 256 modules with a value server each. Pages
+// never used stay unmapped.
+constexpr int kSlots = 1024;
 Slot slots[kSlots];
 
 // Set by a handler before it removes the temporaries; an ending_held (a file being made, a
-// group being renamed) counts in making, its thread holding SIGINT and SIGTERM meanwhile, so
+// group being renamed) counts in making, its thread holding the ending signals meanwhile, so
 // that the handler, which runs in another thread, waits for it and no thread begins one after.
 std::atomic<bool> ending{false};
 std::atomic<int> making{0};
@@ -73,7 +75,7 @@ extern "C" void remove_registered_and_end(int sig) {
 // A program that chose its own action for a signal keeps it.
 void install_removers() {
   std::atexit(remove_registered);
-  for (int sig : {SIGINT, SIGTERM}) {
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
     struct sigaction old;
     if (::sigaction(sig, nullptr, &old) != 0 || (old.sa_flags & SA_SIGINFO) != 0 || old.sa_handler != SIG_DFL)
       continue;
@@ -214,6 +216,7 @@ ending_held::ending_held() {
   sigemptyset(&held);
   sigaddset(&held, SIGINT);
   sigaddset(&held, SIGTERM);
+  sigaddset(&held, SIGHUP);
   ::pthread_sigmask(SIG_BLOCK, &held, &before_);
   making.fetch_add(1);
   if (ending.load()) {

@@ -15,8 +15,8 @@ std::string temporary_name(const std::string& path, unsigned long n);
 
 // Makes temporary (open with O_EXCL, mode 0666 less the umask), locked (flock, exclusive) for as
 // long as a descriptor of it stays open, and registers it for removal when
-// this process ends by exit, SIGINT or SIGTERM (whose handlers are installed with the first
-// call where the signal's action is the default one, and end the process with the signal once
+// this process ends by exit, SIGINT, SIGTERM or SIGHUP (whose handlers are installed with the
+// first call where the signal's action is the default one, and end the process with the signal once
 // the temporaries are removed). Returns its descriptor, with errno set on failure (-1), and
 // sets slot to its registration, -1 when the fixed table is full or the path is longer than a
 // path may be (then it is not registered). Those signals are held while the file is made, and
@@ -24,7 +24,7 @@ std::string temporary_name(const std::string& path, unsigned long n);
 // temporary made by another thread while the handler removes them is left behind.
 int open_temporary(const std::string& temporary, int& slot);
 
-// While one lives, SIGINT and SIGTERM are held in its thread, and their handler, run by
+// While one lives, SIGINT, SIGTERM and SIGHUP are held in its thread, and their handler, run by
 // another thread, waits until it goes (a few seconds at most) before it removes the
 // temporaries and ends the process: what its thread does meanwhile (the renames of a group of
 // files) is done whole. Made once the handler has begun, it waits for the process to end.

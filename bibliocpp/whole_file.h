@@ -38,7 +38,7 @@ class fd_buffer : public std::streambuf {
 // other file is replaced by one of mode 0666 less the umask. A directory, a FIFO, a device, a
 // socket, or a file this process may not write is refused without being opened. The temporary
 // stays locked until it is renamed or removed; it is removed when the file is dropped
-// unreplaced, and at exit, SIGINT or SIGTERM when the process ends before that. The temporaries
+// unreplaced, and at exit, SIGINT, SIGTERM or SIGHUP when the process ends before that. The temporaries
 // of path that an ended process left, and that nobody holds locked, are removed before this one
 // is made.
 class whole_file {

@@ -100,7 +100,7 @@ void* work(void* p) {
   }
 }
 
-// A new worker, null when no thread can be started. It holds SIGINT and SIGTERM, so that they
+// A new worker, null when no thread can be started. It holds SIGINT, SIGTERM and SIGHUP, so that they
 // come to the program's own threads, which hold them where a signal must wait (the renames of
 // a group of files).
 Worker* start_worker() {
@@ -112,6 +112,7 @@ Worker* start_worker() {
   sigemptyset(&held);
   sigaddset(&held, SIGINT);
   sigaddset(&held, SIGTERM);
+  sigaddset(&held, SIGHUP);
   pthread_sigmask(SIG_BLOCK, &held, &before);  // the new thread's mask
   if (pthread_attr_init(&attr) == 0) {
     pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);

@@ -6,11 +6,15 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <iostream>
 #include <memory>
+#include <sstream>
 
 #include "Stringpp.h"
 #include "g_messages.h"
@@ -85,16 +89,55 @@ bool replaceable(const std::string& path) {
 
 const char* const UsersFile = "edited since a build wrote it, so it is kept";
 
-// The folder of path, locked (flock) while this lives, so that groups written into one folder
-// take turns. Unlocked when the folder cannot be opened or locked: its files' writes say why.
+// The process that holds an exclusive flock on the file st describes, as "process <pid>
+// (<name>)", from /proc/locks; "" where the system does not tell it (no /proc, a holder in
+// another PID namespace).
+std::string lock_holder(const struct stat& st) {
+  std::ifstream locks("/proc/locks");
+  for (std::string line; std::getline(locks, line);) {
+    std::istringstream fields(line);
+    std::string number, kind, advisory, access, device;
+    long pid = 0;
+    // A waiter's line has "->" before its kind.
+    if (!(fields >> number >> kind >> advisory >> access >> pid >> device) || kind != "FLOCK" || access != "WRITE" ||
+        pid <= 0)
+      continue;
+    unsigned major = 0, minor = 0;
+    unsigned long long inode = 0;
+    if (std::sscanf(device.c_str(), "%x:%x:%llu", &major, &minor, &inode) != 3 || major != ::major(st.st_dev) ||
+        minor != ::minor(st.st_dev) || inode != static_cast<unsigned long long>(st.st_ino))
+      continue;
+    std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+    std::string name;
+    std::getline(comm, name);
+    return "process " + std::to_string(pid) + (name.empty() ? "" : " (" + name + ")");
+  }
+  return "";
+}
+
+// The folder of path, locked (flock) while this lives, so that builds into one folder take
+// turns. One that finds it held says so, naming the holder where the system tells it, and
+// waits. A folder that exists but cannot be opened (one that may be written and entered but
+// not read) cannot be locked: that is said, and the files are written unlocked; a folder that
+// cannot be opened otherwise is not locked either, its files' writes saying why.
 class FolderLock {
  public:
   explicit FolderLock(const std::string& path) {
     const size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
     fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd_ < 0 || ::flock(fd_, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK) return;
-    std::cerr << "Folder: " << folder << " is being written by another build: waiting for it" << std::endl;
+    if (fd_ < 0) {
+      const int error = errno;
+      if (error == EACCES || error == EPERM)
+        std::cerr << "Folder: " << folder << " cannot be locked (" << std::strerror(error)
+                  << "): a build that writes into it at the same time may mix its files with these" << std::endl;
+      return;
+    }
+    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK) return;
+    struct stat st;
+    const std::string holder = ::fstat(fd_, &st) == 0 ? lock_holder(st) : "";
+    std::cerr << "Folder: " << folder << " is being written by another build"
+              << (holder.empty() ? "" : " (" + holder + ")") << ": waiting for it" << std::endl;
     while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
     }
   }
@@ -152,7 +195,7 @@ bool write_generated_files(const std::vector<GeneratedFile>& files,
       report("Cannot write output file: " + files[i].shown + ": " + outputs[i]->why());
       written = false;
     }
-  // SIGINT and SIGTERM wait until the renames are done: one between two of them would leave
+  // SIGINT, SIGTERM and SIGHUP wait until the renames are done: one between two of them would leave
   // the files part new, part old. A user's edit saved since the judgement stops them all. What
   // is said waits for their end too.
   std::string failed;
@@ -181,10 +224,10 @@ bool write_generated_files(const std::vector<GeneratedFile>& files,
 }
 
 bool write_file_group(FileGroup& group) {
-  std::unique_ptr<FolderLock> lock;
+  if (group.files.empty()) return true;
+  const FolderLock lock(group.files.front().path);
   for (GeneratedFile& f : group.files) {
     if (!f.users) continue;
-    if (lock == nullptr) lock = std::make_unique<FolderLock>(f.path);
     const std::string to = user_file_destination(f.path);
     if (to == f.path) continue;
     std::cerr << "File: " << f.path << " is not the skeleton this build writes: it is kept, and the new skeleton is "

@@ -52,8 +52,8 @@ struct GeneratedFile {
 // and on standard error. A user's file met at a skeleton's path, before the opening or just
 // before the renames, is such a refusal, with the reason "edited since a build wrote it, so it
 // is kept". A failure before the renames leaves every file untouched; the temporaries are
-// removed in every case, also when write throws. SIGINT and SIGTERM, whatever thread they come
-// to, wait until the renames are done (temporary_files.h). Returns whether every file was
+// removed in every case, also when write throws. SIGINT, SIGTERM and SIGHUP, whatever thread they
+// come to, wait until the renames are done (temporary_files.h). Returns whether every file was
 // written.
 bool write_generated_files(const std::vector<GeneratedFile>& files,
                            const std::function<void(std::vector<std::ostream*>&)>& write);
@@ -68,9 +68,11 @@ struct FileGroup {
 // user_file_destination, said on one line of standard error when that is path + ".new"
 // ("File: <path> is not the skeleton this build writes: it is kept, and the new skeleton is
 // <path>.new"); files[i].path and shown become where it went. From that judgement to the last
-// rename the group holds its folder locked (flock on the folder), so that builds into one
-// folder take turns: one that finds it held says so on standard error and waits. Returns
-// whether every file was written.
+// rename the group holds the folder of its first file locked (flock on the folder), so that
+// builds into one folder take turns: one that finds it held says so on standard error, naming
+// the holding process where the system tells it, and waits; a folder that exists but may not
+// be read cannot be locked, which is said, and the group is written unlocked. Returns whether
+// every file was written.
 bool write_file_group(FileGroup& group);
 
 #endif

@@ -5,7 +5,9 @@
 # finalised in the fuzzer's process, the library's fatal ends thrown (see tests/core/fuzz_jx.cc).
 # The compiled-module reader runs with leak detection on (a read module is released whole); the
 # source reader with it off, since a source module keeps its statements and signals for the life
-# of the program.
+# of the program: its memory grows with the inputs run, so it runs as a series of fuzzer
+# processes of at most 100000 inputs each, sharing the corpus, until the time is spent. A fault
+# ends the series with the fuzzer's status; a session of any length that finds none ends with 0.
 # Usage: scripts/fuzz.sh [seconds] [build folder] [jxc|jx]   (defaults: 60, build-fuzz, jxc)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -33,5 +35,17 @@ export ASAN_OPTIONS="detect_leaks=$leaks:${ASAN_OPTIONS:-}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
 # An input that runs longer than -timeout is a hang: far above what the slowest input takes at
 # idle, so that a busy machine does not fail the run.
-exec "$dir/tests/fuzz_$reader" -max_total_time="$seconds" -timeout=60 -rss_limit_mb=4096 -max_len=65536 \
-  -artifact_prefix="$dir/fuzz_${reader}_artifacts/" -close_fd_mask=2 "$corpus"
+fuzz() {
+  "$dir/tests/fuzz_$reader" "$@" -timeout=60 -rss_limit_mb=4096 -max_len=65536 \
+    -artifact_prefix="$dir/fuzz_${reader}_artifacts/" -close_fd_mask=2 "$corpus"
+}
+if [ "$reader" = jxc ]; then
+  fuzz -max_total_time="$seconds"
+  exit 0
+fi
+# About 4 KB kept per input: 100000 inputs keep well under the RSS limit.
+runs=100000
+end=$((SECONDS + seconds))
+while [ "$SECONDS" -lt "$end" ]; do
+  fuzz -max_total_time=$((end - SECONDS)) -runs="$runs"
+done

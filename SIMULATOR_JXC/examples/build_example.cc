@@ -1,9 +1,10 @@
 // Builds the examples: reads a Jexa source, compiles every one of its modules, then
 // finalises each and saves it as <dir>/<module>.jxc (a module run by another is included as
 // compiled, so none is finalised before all are compiled); a module with data bindings also gets its value server
-// zars_<module>.cc and its user-data skeleton user_data_<module>.{h,cc} in dir, the three
-// written all or none (a user file that is not a skeleton nobody edited is kept, the skeleton
-// written to its name + ".new" and said so on standard error). dir is created when missing,
+// zars_<module>.cc and its user-data skeleton user_data_<module>.{h,cc} in dir. Every file of
+// the build is written all or none, the folder locked meanwhile (a user file that is not a
+// skeleton nobody edited is kept, the skeleton written to its name + ".new" and said so on
+// standard error). dir is created when missing,
 // once the text of every file is built: a refused source makes no folder. The tool chain's
 // option flags stay unset.
 //
@@ -11,12 +12,13 @@
 //
 // Prints the path of each file written. Status 0 when every file is written; 1 when the
 // source is refused, a module cannot be built, dir cannot be created or a file cannot be
-// written whole (the file and the reason on standard error; the file is left as it was); the
-// compiler's own fatal ends keep their status; SIGINT and SIGTERM end it with the signal, no
-// temporary of its files left (nor one that an ended run left). Every module is compiled,
-// then every one finalised (a module run by another is included as compiled), then the text of
-// every file built, before any file is written, so that a refused source writes nothing. Builds
-// into one folder take turns for each value-server group. A refusal is one message on standard
+// written whole (the file and the reason on standard error; every file is left as it was); the
+// compiler's own fatal ends keep their status; SIGINT, SIGTERM and SIGHUP end it with the
+// signal, no temporary of its files left (nor one that an ended run left), after the renames
+// when they have begun. Every module is compiled, then every one finalised (a module run by
+// another is included as compiled), then the text of every file built, before any file is
+// written, so that a refused source writes nothing. Builds into one folder take turns: a
+// folder's files all come from one build. A refusal is one message on standard
 // error: the file, the line (for the reader, and for the compiler in a run) and the module,
 // what is wrong and the system's own text, with the reports that the refused step showed
 // before it ended. A dependance cycle is said at the line of its loop or local scope, in the
@@ -26,6 +28,8 @@
 // declares, a `normalterm->` from a state that runs no module) goes to standard error before
 // the rest, one line each, as "<file>:<line>: module <M>: <what>" (and the compiler's text in
 // parentheses).
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <exception>
 #include <filesystem>
@@ -156,11 +160,13 @@ void compile(Module* m) {
   if (m->getSet() == nullptr) m->compile();  // a module run by another is compiled already
 }
 
-// The files of m, their texts built: its .jxc, and its value server and user-data pair when it
-// has data bindings.
-void generate(Module* m, std::vector<FileGroup>& groups) {
-  groups.push_back(m->jxc_group());
-  if (m->data_table != nullptr) groups.push_back(m->value_server_group());
+// The files of m, their texts built, added to the build's: its value server and user-data pair
+// when it has data bindings, then its .jxc (renamed after them).
+void generate(Module* m, FileGroup& files) {
+  for (FileGroup group : {m->data_table != nullptr ? m->value_server_group() : FileGroup(), m->jxc_group()}) {
+    files.files.insert(files.files.end(), group.files.begin(), group.files.end());
+    files.texts.insert(files.texts.end(), group.texts.begin(), group.texts.end());
+  }
 }
 
 }  // namespace
@@ -209,11 +215,15 @@ int main(int argc, char** argv) {
     if (!attempt(entry.second, source, status, [m = entry.second] { compile(m); })) return status;
   for (const auto& entry : *Compilation::ModTable->table)
     if (!attempt(entry.second, source, status, [m = entry.second] { m->finalize(0); })) return status;
-  std::vector<FileGroup> groups;
+  FileGroup files;
   for (const auto& entry : *Compilation::ModTable->table)
-    if (!attempt(entry.second, source, status, [&] { generate(entry.second, groups); })) return status;
+    if (!attempt(entry.second, source, status, [&] { generate(entry.second, files); })) return status;
   if (!make_out_dir()) return 1;
-  bool all = true;
-  for (FileGroup& group : groups) all = write_files(group) && all;
-  return all ? 0 : 1;
+  // Every file is open while the group is written, two descriptors each.
+  rlimit open_files;
+  if (::getrlimit(RLIMIT_NOFILE, &open_files) == 0 && open_files.rlim_cur < open_files.rlim_max) {
+    open_files.rlim_cur = open_files.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &open_files);
+  }
+  return write_files(files) ? 0 : 1;
 }

@@ -16,7 +16,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -32,9 +34,6 @@ const std::vector<std::string> kExampleFiles = {"Blink.jxc", "Valued.jxc", "zars
                                                  "user_data_Valued.cc"};
 
 std::string valued_source() { return valued_example_dir() + "valued.jx"; }
-
-// The value server and its user files, written all or none.
-bool in_server_group(const std::string& f) { return f != "Blink.jxc" && f != "Valued.jxc"; }
 
 // How a build runs: as the user uid unless it is -1; its output and errors into logs +
 // ".printed" and ".errors" (logs the folder written when empty); in a PID namespace of its own
@@ -117,9 +116,9 @@ bool make_socket(const std::string& path) {
   return made;
 }
 
-// A FIFO, a socket or a device at one output's name: that file (and the value server or user
-// files that go with it) is refused with its kind, without blocking; the others are written;
-// the status is 1 and the special file is left as it was.
+// A FIFO, a socket or a device at one output's name: that file is refused with its kind,
+// without blocking, and the others, which go with it, are not written either; the status is 1
+// and the special file is left as it was.
 TEST(BuildFiles, AFileOfAnotherKindAtAnOutputsNameIsRefusedWithoutBlocking) {
   struct Case {
     const char* name;
@@ -142,17 +141,16 @@ TEST(BuildFiles, AFileOfAnotherKindAtAnOutputsNameIsRefusedWithoutBlocking) {
     if (!made) continue;  // a device needs the right to make one
     const Built b = build(valued_source(), out);
     EXPECT_TRUE(ended_with(b, 1)) << b.errors;
+    EXPECT_EQ(b.printed, "");
     for (const std::string& f : kExampleFiles) {
       const std::string path = out + "/" + f;
-      const bool partner = f != c.name && in_server_group(f) && in_server_group(c.name);
       if (f == c.name)
         EXPECT_NE(b.errors.find(said_not_written(path, c.why)), std::string::npos) << b.errors;
-      else if (partner)
+      else
         EXPECT_NE(b.errors.find(said_not_written(path, "it goes with " + special + ", which could not be written")),
                   std::string::npos)
             << b.errors;
-      else
-        EXPECT_NE(b.printed.find(path + "\n"), std::string::npos) << b.printed << b.errors;
+      EXPECT_EQ(file_exists(path), f == c.name) << f;
     }
     struct stat st;
     ASSERT_EQ(lstat(special.c_str(), &st), 0);
@@ -172,18 +170,9 @@ std::string many_valued_modules(int n) {
   return s;
 }
 
-// Whether no build holds the folder locked (while it writes a value-server group).
-bool folder_free(const std::string& dir) {
-  const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  const bool free = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0;
-  if (fd >= 0) close(fd);
-  return free;
-}
-
-// Starts build_example and stops it (SIGSTOP) at a moment when one of its temporaries is in
-// out (and, with unlocked, it holds out unlocked): its pid, stopped, or -1 when it ended first
-// (reaped).
-pid_t stopped_while_writing(const std::string& source, const std::string& out, bool unlocked = false) {
+// Starts build_example and stops it (SIGSTOP) at a moment when at least that many of its
+// temporaries are in out: its pid, stopped, or -1 when it ended first (reaped).
+pid_t stopped_while_writing(const std::string& source, const std::string& out, size_t at_least = 1) {
   int watch = inotify_init1(IN_CLOEXEC);
   EXPECT_GE(watch, 0);
   EXPECT_GE(inotify_add_watch(watch, out.c_str(), IN_CREATE), 0);
@@ -200,10 +189,10 @@ pid_t stopped_while_writing(const std::string& source, const std::string& out, b
       created = created || (e->len > 0 && std::strstr(e->name, ".tmp") != nullptr);
       at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
     }
-    if (!created) continue;
+    if (!created || temporaries(out).size() < at_least) continue;
     kill(pid, SIGSTOP);
     if (waitpid(pid, &status, WUNTRACED) != pid || !WIFSTOPPED(status)) break;  // it ended
-    if (!temporaries(out).empty() && (!unlocked || folder_free(out))) {
+    if (temporaries(out).size() >= at_least) {
       close(watch);
       return pid;
     }
@@ -213,21 +202,21 @@ pid_t stopped_while_writing(const std::string& source, const std::string& out, b
   return -1;
 }
 
-// SIGINT or SIGTERM while build_example writes: it ends with that signal and leaves no
-// temporary. SIGKILL leaves its temporaries; the next run removes them and keeps those of a
+// SIGINT, SIGTERM or SIGHUP while build_example writes 200 files at once, 150 of them begun: it
+// ends with that signal and leaves no temporary. SIGKILL leaves its temporaries; the next run removes them and keeps those of a
 // process that still runs, those of other names, and one named with the killed PID that a
 // process holds locked (a writer in another PID namespace).
 TEST(BuildFiles, ASignalDuringTheWritesLeavesNoTemporary) {
   ScratchDir scratch{"zarim_signal"};
   const std::string source = scratch.path + "/many.jx";
-  write_file(source, many_valued_modules(20));
-  for (int sig : {SIGINT, SIGTERM, SIGKILL}) {
+  write_file(source, many_valued_modules(50));
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGKILL}) {
     SCOPED_TRACE(strsignal(sig));
     const std::string out = scratch.path + "/out" + std::to_string(sig);
     pid_t pid = -1;
     for (int attempt = 0; attempt < 5 && pid < 0; ++attempt) {
       ASSERT_EQ(std::system(("rm -rf '" + out + "' && mkdir '" + out + "'").c_str()), 0);
-      pid = stopped_while_writing(source, out);
+      pid = stopped_while_writing(source, out, 150);
     }
     ASSERT_GT(pid, 0) << "no temporary seen";
     kill(pid, sig);
@@ -313,28 +302,25 @@ StoppedBuild stop_at(const std::string& syscalls, int when, const std::string& s
   return b;
 }
 
-// SIGINT or SIGTERM that comes as the value server or a user file of its group takes its name,
-// sent to the renaming thread (strace injects it) or to the process (kill: any thread that does
-// not hold it takes it, the compiler's worker among them): every file of the group takes its
-// name before the build ends with the signal, leaving no temporary.
-TEST(BuildFiles, ASignalBetweenTheValueServerGroupsRenamesWaitsForThem) {
+// SIGINT, SIGTERM or SIGHUP that comes as one of the build's files takes its name, sent to the
+// renaming thread (strace injects it) or to the process (kill: any thread that does not hold it
+// takes it, the compiler's worker among them): every file takes its name before the build ends
+// with the signal, leaving no temporary.
+TEST(BuildFiles, ASignalBetweenTheBuildsRenamesWaitsForThem) {
   if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace missing";
   ScratchDir scratch{"zarim_group_signal"};
   const std::string renames = "rename,renameat,renameat2", ref = scratch.path + "/ref";
   const std::vector<std::string> calls = calls_of(renames, valued_source(), ref);
   std::vector<int> group;
-  for (const std::string& f : kExampleFiles)
-    if (in_server_group(f)) group.push_back(call_with(calls, ref + "/" + f + "\")"));
-  ASSERT_EQ(group.size(), 3u);
+  for (const std::string& f : kExampleFiles) group.push_back(call_with(calls, ref + "/" + f + "\")"));
+  std::sort(group.begin(), group.end());
+  ASSERT_EQ(group.size(), kExampleFiles.size());
   ASSERT_GT(group[0], 0);
   auto whole = [&](const std::string& out) {
-    for (const std::string& f : kExampleFiles) {
-      if (!in_server_group(f)) continue;
-      EXPECT_EQ(read_file(out + "/" + f), read_file(ref + "/" + f)) << f;
-    }
+    for (const std::string& f : kExampleFiles) EXPECT_EQ(read_file(out + "/" + f), read_file(ref + "/" + f)) << f;
     EXPECT_EQ(temporaries(out), std::set<std::string>());
   };
-  for (int sig : {SIGINT, SIGTERM}) {
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(strsignal(sig));
     const std::string out = scratch.path + "/thread" + std::to_string(sig);
     const std::string cmd = "mkdir '" + out + "' && timeout " + std::to_string(kStepSeconds) +
@@ -364,77 +350,99 @@ TEST(BuildFiles, ASignalBetweenTheValueServerGroupsRenamesWaitsForThem) {
   }
 }
 
-// Two builds of sources with different data parts into one folder, the first stopped between
-// its group's renames: the second waits for it, saying so, then replaces the whole group; both
-// end with status 0, and the folder holds one build's value server and user pair.
-TEST(BuildFiles, BuildsIntoOneFolderTakeTurnsForTheValueServerGroup) {
-  if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace missing";
-  ScratchDir scratch{"zarim_turns"};
-  const std::string other = scratch.path + "/other.jx", out = scratch.path + "/out";
+// A source whose every file differs from the example's: another data part and another Blink.
+std::string other_source() {
   std::string text = read_file(valued_source());
-  const std::string method = "num twice(num);";
-  write_file(other, text.replace(text.find(method), method.size(), method + " num half(num);"));
-  const std::string renames = "rename,renameat,renameat2", first_ref = scratch.path + "/first";
-  const int server = call_with(calls_of(renames, valued_source(), first_ref), first_ref + "/zars_Valued.cc\")");
-  const std::string second_ref = scratch.path + "/second";
-  ASSERT_EQ(std::system(("'" + std::string(ZARIM_BUILD_EXAMPLE) + "' '" + other + "' '" + second_ref +
-                         "' >/dev/null 2>&1").c_str()),
-            0);
-  ASSERT_EQ(mkdir(out.c_str(), 0755), 0);
-  const StoppedBuild first = stop_at(renames, server, valued_source(), out, scratch.path + "/one");
-  ASSERT_GT(first.build, 0);
-  How two;
-  two.logs = scratch.path + "/two";
-  const pid_t second = start_build(other, out, two);
-  const std::string waiting = "Folder: " + out + " is being written by another build: waiting for it\n";
-  int second_status = 0, status = 0;
-  bool ended = false;
-  EXPECT_TRUE(wait_until([&] {
-    ended = ended || waitpid(second, &second_status, WNOHANG) == second;
-    return ended || read_file(two.logs + ".errors").find(waiting) != std::string::npos;
-  })) << "the second build neither waited nor ended within " << kStepSeconds << " s";
-  kill(first.build, SIGCONT);
-  ASSERT_EQ(waitpid(first.strace, &status, 0), first.strace);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << read_file(scratch.path + "/one.errors");
-  if (!ended) second_status = wait_build(second);
-  EXPECT_TRUE(WIFEXITED(second_status) && WEXITSTATUS(second_status) == 0) << read_file(two.logs + ".errors");
-  EXPECT_NE(read_file(two.logs + ".errors").find(waiting), std::string::npos) << read_file(two.logs + ".errors");
-  for (const std::string& f : kExampleFiles) {
-    if (!in_server_group(f)) continue;
-    EXPECT_EQ(read_file(out + "/" + f), read_file(second_ref + "/" + f)) << f;
-  }
+  const std::string method = "num twice(num);", blink = "emit Tick >> pause >> pause";
+  text.replace(text.find(method), method.size(), method + " num half(num);");
+  return text.replace(text.find(blink), blink.size(), blink + " >> pause");
 }
 
-// A build in a PID namespace of its own, where the PID in a live build's temporaries names no
-// process, while that build is stopped amid its writes: it leaves those temporaries, and both
-// builds end with status 0 and every file whole.
-TEST(BuildFiles, ABuildInAnotherPidNamespaceLeavesALiveBuildsTemporaries) {
+// Two builds of two sources into one folder, the first stopped at each of its calls that lock
+// the folder, make a temporary or rename one: the second runs whole before the first takes the
+// folder, or waits for it, saying so and naming it, and writes last. Both end with status 0,
+// and every file of the folder is the one build's that wrote last, no temporary left.
+TEST(BuildFiles, BuildsIntoOneFolderTakeTurnsAtEveryWrite) {
+  if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace missing";
+  ScratchDir scratch{"zarim_turns"};
+  const std::string other = scratch.path + "/other.jx", first_ref = scratch.path + "/first";
+  write_file(other, other_source());
+  // Each call as its system call's name and its number among that call's (strace counts each
+  // system call apart).
+  std::vector<std::pair<std::string, int>> calls;
+  std::map<std::string, int> made;
+  for (const std::string& line : calls_of("flock,linkat,rename,renameat,renameat2", valued_source(), first_ref)) {
+    const std::string name = line.substr(0, line.find('('));
+    calls.emplace_back(name, ++made[name]);
+  }
+  const std::string second_ref = scratch.path + "/second";
+  ASSERT_TRUE(ended_with(build(other, second_ref), 0));
+  for (const std::string& f : kExampleFiles) ASSERT_NE(read_file(first_ref + "/" + f), read_file(second_ref + "/" + f));
+  ASSERT_GE(calls.size(), 2 * kExampleFiles.size());
+  int waited = 0;
+  for (size_t k = 0; k < calls.size(); ++k) {
+    const auto& [call, when] = calls[k];
+    SCOPED_TRACE("the first build stopped at " + call + " " + std::to_string(when));
+    const std::string out = scratch.path + "/out" + std::to_string(k);
+    ASSERT_EQ(mkdir(out.c_str(), 0755), 0);
+    const std::string one = out + "_one";  // a trace of its own: stop_at reads it as strace writes it
+    const StoppedBuild first = stop_at(call, when, valued_source(), out, one);
+    ASSERT_GT(first.build, 0);
+    How two;
+    two.logs = out + "_two";
+    const pid_t second = start_build(other, out, two);
+    const std::string waiting = "Folder: " + out + " is being written by another build (process " +
+                                std::to_string(first.build) + " (build_example)): waiting for it\n";
+    int second_status = 0, status = 0;
+    bool ended = false, said = false;
+    EXPECT_TRUE(wait_until([&] {
+      ended = ended || waitpid(second, &second_status, WNOHANG) == second;
+      said = read_file(two.logs + ".errors").find("is being written by another build") != std::string::npos;
+      return ended || said;
+    })) << "the second build neither waited nor ended within " << kStepSeconds << " s";
+    kill(first.build, SIGCONT);
+    ASSERT_EQ(waitpid(first.strace, &status, 0), first.strace);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << read_file(one + ".errors");
+    if (!ended) second_status = wait_build(second);
+    const std::string errors = read_file(two.logs + ".errors");
+    EXPECT_TRUE(WIFEXITED(second_status) && WEXITSTATUS(second_status) == 0) << errors;
+    if (said) {
+      ++waited;
+      EXPECT_NE(errors.find(waiting), std::string::npos) << errors;
+    }
+    const std::string& last = said ? second_ref : first_ref;
+    for (const std::string& f : kExampleFiles) EXPECT_EQ(read_file(out + "/" + f), read_file(last + "/" + f)) << f;
+    EXPECT_EQ(temporaries(out), std::set<std::string>());
+  }
+  EXPECT_GT(waited, 0);
+}
+
+// A build in a PID namespace of its own, where the PID in the temporaries of a live writer (this
+// test, which holds them locked, as a build elsewhere that shares the folder does) names no
+// process: it leaves those temporaries, and writes every file whole.
+TEST(BuildFiles, ABuildInAnotherPidNamespaceLeavesALiveWritersTemporaries) {
   if (std::system("unshare --pid --fork true 2>/dev/null") != 0) GTEST_SKIP() << "no PID namespace can be made here";
   ScratchDir scratch{"zarim_namespace"};
-  const std::string source = scratch.path + "/many.jx", ref = scratch.path + "/ref";
-  write_file(source, many_valued_modules(20));
-  ASSERT_TRUE(ended_with(build(source, ref), 0));
-  const std::string out = scratch.path + "/out";
-  pid_t first = -1;
-  for (int attempt = 0; attempt < 5 && first < 0; ++attempt) {
-    ASSERT_EQ(std::system(("rm -rf '" + out + "' && mkdir '" + out + "'").c_str()), 0);
-    first = stopped_while_writing(source, out, true);
+  const std::string ref = scratch.path + "/ref", out = scratch.path + "/out";
+  ASSERT_TRUE(ended_with(build(valued_source(), ref), 0));
+  ASSERT_EQ(mkdir(out.c_str(), 0755), 0);
+  std::set<std::string> live;
+  std::vector<int> held;
+  for (const std::string& f : kExampleFiles) {
+    const std::string name = f + "." + std::to_string(getpid()) + ".1.tmp";
+    write_file(out + "/" + name, "being written");
+    held.push_back(open((out + "/" + name).c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_EQ(flock(held.back(), LOCK_EX), 0);
+    live.insert(name);
   }
-  ASSERT_GT(first, 0) << "no temporary seen";
-  const std::set<std::string> live = temporaries(out);
   How elsewhere;
   elsewhere.logs = scratch.path + "/second";
   elsewhere.own_pid_namespace = true;
-  const Built second = build(source, out, elsewhere);
+  const Built second = build(valued_source(), out, elsewhere);
+  for (int fd : held) close(fd);
   EXPECT_TRUE(ended_with(second, 0)) << second.errors;
-  for (const std::string& t : live) EXPECT_TRUE(temporaries(out).count(t) != 0) << t << " removed";
-  kill(first, SIGCONT);
-  const int status = wait_build(first);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << read_file(out + ".errors");
-  EXPECT_TRUE(temporaries(out).empty());
-  for (int k = 0; k < 20; ++k)
-    for (const std::string& name : {"V" + std::to_string(k) + ".jxc", "zars_V" + std::to_string(k) + ".cc"})
-      EXPECT_EQ(read_file(out + "/" + name), read_file(ref + "/" + name)) << name;
+  EXPECT_EQ(temporaries(out), live);
+  for (const std::string& f : kExampleFiles) EXPECT_EQ(read_file(out + "/" + f), read_file(ref + "/" + f)) << f;
 }
 
 // A user file completed by hand (the example's) is never replaced nor moved: three builds in a
@@ -494,14 +502,12 @@ TEST(BuildFiles, ACompletedUserFileSurvivesRepeatedAndConcurrentBuilds) {
 // by the new ones, nothing said; once the user changed one, after its mark line or on it, it is
 // kept and the new skeleton goes beside it, the other one replaced. A ".new" the user edited is
 // kept too, and so is a skeleton edited while a build writes (stopped as it makes the value
-// server's temporary): the group is not written, the status is 1 and the file named.
+// server's temporary): no file of the build is written, its .jxc files included, the status is
+// 1 and the file named.
 TEST(BuildFiles, AnEarlierSkeletonNobodyEditedIsReplaced) {
   ScratchDir scratch{"zarim_earlier_skeleton"};
   const std::string ref = scratch.path + "/ref", out = scratch.path + "/out", earlier = scratch.path + "/earlier.jx";
-  std::string source = read_file(valued_source());
-  const std::string method = "num twice(num);";
-  ASSERT_NE(source.find(method), std::string::npos);
-  write_file(earlier, source.replace(source.find(method), method.size(), method + " num half(num);"));
+  write_file(earlier, other_source());
   ASSERT_TRUE(ended_with(build(valued_source(), ref), 0));
   const std::string header = out + "/user_data_Valued.h", body = out + "/user_data_Valued.cc";
   const std::string kept = "edited since a build wrote it, so it is kept";
@@ -530,9 +536,10 @@ TEST(BuildFiles, AnEarlierSkeletonNobodyEditedIsReplaced) {
   write_file(body + ".new", beside);
   Built b = build(earlier, out);
   EXPECT_TRUE(ended_with(b, 1)) << b.errors;
+  EXPECT_EQ(b.printed, "");
   EXPECT_NE(b.errors.find(said_not_written(body + ".new", kept)), std::string::npos) << b.errors;
   EXPECT_EQ(read_file(body + ".new"), beside);
-  for (const char* f : {"zars_Valued.cc", "user_data_Valued.h"})
+  for (const char* f : {"Blink.jxc", "Valued.jxc", "zars_Valued.cc", "user_data_Valued.h"})
     EXPECT_EQ(read_file(out + "/" + f), read_file(ref + "/" + f)) << f;
 
   if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace missing";
@@ -543,7 +550,9 @@ TEST(BuildFiles, AnEarlierSkeletonNobodyEditedIsReplaced) {
   ASSERT_GT(server, 0) << "no temporary made by linkat";
   ASSERT_EQ(std::system(("rm -rf '" + out + "'").c_str()), 0);
   ASSERT_TRUE(ended_with(build(earlier, out), 0));
-  const std::string older = read_file(out + "/zars_Valued.cc");
+  std::map<std::string, std::string> older;
+  for (const char* f : {"Blink.jxc", "Valued.jxc", "zars_Valued.cc", "user_data_Valued.h"})
+    older[f] = read_file(out + "/" + f);
   const StoppedBuild stopped = stop_at("linkat", server, valued_source(), out, scratch.path + "/window");
   ASSERT_GT(stopped.build, 0);
   const std::string mine = read_file(body) + "// saved while the build writes\n";
@@ -555,7 +564,7 @@ TEST(BuildFiles, AnEarlierSkeletonNobodyEditedIsReplaced) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << errors;
   EXPECT_NE(errors.find(said_not_written(body, kept)), std::string::npos) << errors;
   EXPECT_EQ(read_file(body), mine);
-  EXPECT_EQ(read_file(out + "/zars_Valued.cc"), older);
+  for (const auto& [f, text] : older) EXPECT_EQ(read_file(out + "/" + f), text) << f;
   EXPECT_TRUE(temporaries(out).empty());
 }
 
@@ -628,8 +637,9 @@ TEST(BuildFiles, AModuleNameAsLongAsAFileNameIsWrittenAndRewritten) {
 
 // Writable files in a folder that may not be written: each is refused saying that the folder
 // cannot be written, and left as it was (a user file the user's, its new skeleton refused).
-// Root writes any folder: the build then runs as nobody.
-TEST(BuildFiles, AReadOnlyFolderIsNamedAsTheReason) {
+// A folder that may be written and entered but not read cannot be locked: that is said, and
+// every file written. Root writes and reads any folder: the build then runs as nobody.
+TEST(BuildFiles, AFolderThatMayNotBeWrittenOrReadIsSaid) {
   ScratchDir scratch{"zarim_readonly"};
   ASSERT_EQ(chmod(scratch.path.c_str(), 0755), 0);
   const uid_t as = geteuid() == 0 ? 65534 : static_cast<uid_t>(-1);
@@ -658,7 +668,21 @@ TEST(BuildFiles, AReadOnlyFolderIsNamedAsTheReason) {
         << b.errors;
     EXPECT_EQ(read_file(out + "/" + f), "old " + f);
   }
+
+  ASSERT_EQ(chmod(out.c_str(), 0333), 0);
+  const Built unlocked = build(source, out, how);
+  EXPECT_TRUE(ended_with(unlocked, 0)) << unlocked.errors;
+  EXPECT_NE(unlocked.errors.find("Folder: " + out + " cannot be locked (Permission denied): a build that writes into "
+                                 "it at the same time may mix its files with these\n"),
+            std::string::npos)
+      << unlocked.errors;
   chmod(out.c_str(), 0755);
+  for (const char* f : {"Blink.jxc", "Valued.jxc", "zars_Valued.cc"})
+    EXPECT_EQ(read_file(out + "/" + f).rfind("old ", 0), std::string::npos) << f;
+  for (const std::string f : {"user_data_Valued.h", "user_data_Valued.cc"}) {
+    EXPECT_EQ(read_file(out + "/" + f), "old " + f);
+    EXPECT_TRUE(file_exists(out + "/" + f + ".new")) << f;
+  }
 }
 
 }  // namespace

@@ -234,8 +234,8 @@ TEST(Cycles, ValuesThatReadThemselvesAreRefusedAtAnEmission) {
   for (const auto& p : programs) {
     for (const std::string option : {"", "--equations "}) {
       SCOPED_TRACE(p.source + " " + option);
-      const std::string cmd = "timeout 10 '" + std::string(ZARIM_BUILD_EXAMPLE) + "' " + option + "'" + p.source +
-                              "' '" + out + "' >/dev/null 2>'" + dir.path + "/errors'";
+      const std::string cmd = "timeout " + std::to_string(kStepSeconds) + " '" + std::string(ZARIM_BUILD_EXAMPLE) +
+                              "' " + option + "'" + p.source + "' '" + out + "' >/dev/null 2>'" + dir.path + "/errors'";
       const int status = std::system(cmd.c_str());
       ASSERT_TRUE(WIFEXITED(status));
       EXPECT_EQ(WEXITSTATUS(status), 1);
@@ -248,8 +248,8 @@ TEST(Cycles, ValuesThatReadThemselvesAreRefusedAtAnEmission) {
     const std::string source = refused->path().string();
     if (refused->path().extension() != ".jx") continue;
     SCOPED_TRACE(source);
-    const std::string cmd = "timeout 10 '" + std::string(ZARIM_BUILD_EXAMPLE) + "' '" + source + "' '" + out +
-                            "' >/dev/null 2>'" + dir.path + "/errors'";
+    const std::string cmd = "timeout " + std::to_string(kStepSeconds) + " '" + std::string(ZARIM_BUILD_EXAMPLE) +
+                            "' '" + source + "' '" + out + "' >/dev/null 2>'" + dir.path + "/errors'";
     const int status = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);

@@ -236,7 +236,8 @@ TEST_F(ExampleFlow, TwoValuesOfAnOutputInOneInstantAreSaid) {
 }
 
 // The output folder is made when missing; a file that cannot be written is named with the
-// reason, is not printed as written, and the status is 1.
+// reason, the others are not written either (each said to go with it), nothing is printed as
+// written, and the status is 1.
 TEST(ExampleBuilder, MakesItsFolderAndReportsAFileItCannotWrite) {
   ScratchDir scratch{"zarim_builder"};
   const std::string made = scratch.path + "/new/out";
@@ -254,10 +255,14 @@ TEST(ExampleBuilder, MakesItsFolderAndReportsAFileItCannotWrite) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);
   const std::string printed = read_file(scratch.path + "/printed"), errors = read_file(scratch.path + "/errors");
-  EXPECT_EQ(printed.find("Blink.jxc"), std::string::npos) << printed;
-  EXPECT_NE(printed.find(blocked + "/Valued.jxc\n"), std::string::npos) << printed;
+  EXPECT_EQ(printed, "");
   EXPECT_NE(errors.find("build_example: " + blocked + "/Blink.jxc not written: Is a directory\n"), std::string::npos)
       << errors;
+  EXPECT_NE(errors.find("build_example: " + blocked + "/Valued.jxc not written: it goes with " + blocked +
+                        "/Blink.jxc, which could not be written\n"),
+            std::string::npos)
+      << errors;
+  EXPECT_FALSE(file_exists(blocked + "/Valued.jxc"));
 
   write_file(scratch.path + "/plain", "");
   EXPECT_NE(std::system((run + "'" + scratch.path + "/plain/out' 2>/dev/null").c_str()), 0);
@@ -286,11 +291,10 @@ std::set<std::string> entries(const std::string& dir) {
 }
 
 // build_example into a tmpfs left with 0 to 40 KB free, over older texts of its files, the
-// header an unchanged skeleton and the user-data body completed by the user: each file is
-// either whole and printed or left as it was and named with the reason on standard error; the
-// value server, the header and the body's new skeleton (beside the user's body, which stays)
-// are written all three or none; the status is 1 when any is not written; no temporary is
-// left beside them.
+// header an unchanged skeleton and the user-data body completed by the user: the files, the
+// body's new skeleton among them (beside the user's body, which stays), are all written whole
+// and printed, or all left as they were and named with the reason on standard error, the
+// status then 1; no temporary is left beside them.
 TEST(ExampleBuilder, AFullDiskLeavesEachFileWholeOrAsItWas) {
   SmallTmpfs disk(128);
   if (!disk.mounted()) GTEST_SKIP() << disk.why;
@@ -321,13 +325,11 @@ TEST(ExampleBuilder, AFullDiskLeavesEachFileWholeOrAsItWas) {
                                     "/errors'").c_str());
     const std::string printed = read_file(scratch.path + "/printed"), errors = read_file(scratch.path + "/errors");
     std::set<std::string> expected_entries = {"user_data_Valued.cc"};
-    size_t written = 0, group = 0;
+    size_t written = 0;
     for (const auto& [f, from] : targets) {
       const std::string path = out + "/" + f;
-      const bool in_group = f != "Blink.jxc" && f != "Valued.jxc";
       if (printed.find(path + "\n") != std::string::npos) {
         ++written;
-        group += in_group;
         EXPECT_EQ(read_file(path), read_file(ref + "/" + from)) << f;
         expected_entries.insert(f);
         continue;
@@ -338,20 +340,18 @@ TEST(ExampleBuilder, AFullDiskLeavesEachFileWholeOrAsItWas) {
       }
       const std::string line = "build_example: " + path + " not written: ";
       EXPECT_TRUE(errors.find(line + "No space left on device\n") != std::string::npos ||
-                  (in_group && errors.find(line + "it goes with " + out + "/") != std::string::npos))
+                  errors.find(line + "it goes with " + out + "/") != std::string::npos)
           << f << "\n" << errors;
     }
-    EXPECT_TRUE(group == 0 || group == 3) << errors;
+    EXPECT_TRUE(written == 0 || written == targets.size()) << errors;
     EXPECT_EQ(read_file(out + "/user_data_Valued.cc"), completed);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), written == targets.size() ? 0 : 1) << errors;
     EXPECT_EQ(entries(out), expected_entries);
     written_counts.insert(written);
   }
-  // From nothing written to everything, through files written and files refused side by side.
-  EXPECT_EQ(*written_counts.begin(), 0u);
-  EXPECT_EQ(*written_counts.rbegin(), targets.size());
-  EXPECT_GE(written_counts.size(), 3u);
+  // From nothing written to everything.
+  EXPECT_EQ(written_counts, (std::set<size_t>{0, targets.size()}));
 }
 
 // Outputs named by symbolic links: each link is replaced by the new file and the file it named

@@ -312,6 +312,9 @@ TEST_P(DataOracleDifferential, RandomDataProgramsShowTheInterpretersValues) {
     }
     const bool cut = !stop.empty();
     ScratchDir out{"zarim_data_oracle_built"};
+    // The server and the simulator it starts in the background, gone before out: one that
+    // writes there late (on a busy machine) would keep out from being removed.
+    Descendants descendants;
     Built b = build_example(source, out.path);
     if (b.status != 0) {
       const bool cycle = b.status == 1 && (b.output.find("cycle") != std::string::npos ||
