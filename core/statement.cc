@@ -10,6 +10,7 @@
 #include "equationtable.h"
 #include "module.h"
 #include "module_signal.h"
+#include "refusal.h"
 #include "sexception.h"
 #include "signal_manager.h"
 
@@ -197,6 +198,7 @@ void Local::openOccurrence(Signal* s, Module* m, EquationTable* t) {
   if (s->is_value || s->isValued(m)) {
     w->slot(r->getBddStatusId(w))->append_or_exp(s->getBddStatus(m, w));
     w->slot(r->getBddValueId(w))->append_or_exp(s->getBddValue(m, w));
+    shares_values = true;
     return;
   }
   // A further incarnation: the occurrence just opened is its root, defined by the next one.
@@ -207,11 +209,23 @@ void Local::openOccurrence(Signal* s, Module* m, EquationTable* t) {
   own_roots.emplace_back(s->getInternalName(), sm->setRoot(s->getInternalName(), root));
 }
 
+void noteSharedValue(const Local* scope, Signal* s, Module* m) {
+  if (scope->line > 0 && s->isValued(m))
+    note_compile_line(scope->line,
+                      "the valued local " + s->getOriginalName() +
+                          " of this scope, which can start again in the instant it ends, is one signal for both "
+                          "incarnations then: the value the old one gives it and the value the new one gives it are "
+                          "two values of one signal in that instant; use a pure local where they must be apart",
+                      std::string());
+}
+
 void Local::pushSignals(Module* m, EquationTable* t) {
   std::unique_ptr<Module::Scope> scope(new Module::Scope);
   if (signal_list != nullptr)
     for (Signal* s : *signal_list) {
+      shares_values = false;
       openOccurrence(s, m, t);
+      if (shares_values) noteSharedValue(this, s, m);
       // A valued signal never emitted has no binding: nothing more to open.
       if (s->isValued(m))
         if (std::unique_ptr<std::list<DataBinding*>> bound{m->getDataBindingByClock(s)})

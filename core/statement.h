@@ -116,6 +116,11 @@ class NaryStatement : public Statement {
 };
 
 // A scope of local signals around a body. The signal list is shared, not copied.
+class Local;
+// Said at the scope's line when s is valued: a further incarnation of the scope shares its
+// value with the one before.
+void noteSharedValue(const Local* scope, Signal* s, Module* m);
+
 class Local : public Statement {
  public:
   Local(const std::string& name, Module* module, std::list<Signal*>* signals, Statement* body);
@@ -150,6 +155,7 @@ class Local : public Statement {
 
  private:
   void openOccurrence(Signal* s, Module* m, EquationTable* t);
+  bool shares_values = false;  // the last signal opened is a valued one's further incarnation
   // The roots this incarnation set while its body compiles, each with the one it replaced.
   std::vector<std::pair<std::string, SignalRef*>> own_roots;
 };

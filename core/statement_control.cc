@@ -268,6 +268,16 @@ bool scopes_signals(Statement* s, Module* m) {
   return false;
 }
 
+// The valued signals of the local scopes in s outside any inner loop, each said at its scope's
+// line.
+void noteValuedScopes(Statement* s, Module* m) {
+  if (s == nullptr) return;
+  if (auto* l = dynamic_cast<Local*>(s))
+    if (l->signal_list != nullptr)
+      for (Signal* x : *l->signal_list) noteSharedValue(l, x, m);
+  for (Statement* k : children_of(s)) noteValuedScopes(k, m);
+}
+
 // The status ids of the RTL wires in s of the branches that end at once beside a branch that
 // waits, in the same parallel: their parallel cannot end in its starting instant, where alone
 // they end, so its end reads them for nothing.
@@ -337,6 +347,8 @@ void Loop::compile(Module* m, EquationTable* t) {
     std::string double_name = "S_" + std::to_string(Module::SequenceNumber++);
     Statement* copy = body->duplicate(m, t);
     body = new Sequence(double_name, m, body, copy);
+  } else if (!never_ends(body)) {
+    noteValuedScopes(body, m);  // not doubled for them: both incarnations share their values
   }
   body->compile(m, t);
   refuseInstantBranch(m, t);
