@@ -442,7 +442,8 @@ void Simulation::prepare(DataExpr* e, DataSimulMap& constants, DataSimulValueMap
   Module* m = module_;
   Bddexpressionwood* w = woodOf(m);
   for (Signal* y : readsOf(e)) {
-    const long sid = y->getBddStatusId(m, w), vid = y->getBddValueId(m, w);
+    const Rails& rails = railsOf(y, false);
+    const long sid = rails.sid, vid = rails.vid;
     auto known = values.find(sid);
     if (known != values.end() && known->second != "--") continue;  // given already
     // A presence that waits for a step under way (a data condition whose request reads this
@@ -478,6 +479,15 @@ void Simulation::prepare(DataExpr* e, DataSimulMap& constants, DataSimulValueMap
     sayCycle(report, cycle);
     values[sid] = data_no_value_unsaid();
   }
+}
+
+const Simulation::Rails& Simulation::railsOf(Signal* s, bool initial) {
+  auto& known = rails_[initial ? 1 : 0];
+  auto found = known.find(s);
+  if (found != known.end()) return found->second;
+  Bddexpressionwood* w = wood_;
+  return known[s] = initial ? Rails{s->getInitialBddStatusId(module_, w), s->getInitialBddValueId(module_, w)}
+                            : Rails{s->getBddStatusId(module_, w), s->getBddValueId(module_, w)};
 }
 
 long Simulation::stepOf(long id) const {
@@ -543,6 +553,8 @@ void Simulation::plan() {
   reads_.clear();
   values_.clear();
   named_steps_.clear();
+  rails_[0].clear();
+  rails_[1].clear();
   wood_ = nullptr;
   man_ = nullptr;
   Module* m = module_;
@@ -669,8 +681,6 @@ void Simulation::evaluateEquations(DataSimulMap& constants, DataSimulValueMap& v
 
 void Simulation::evaluate(std::size_t i, DataSimulMap& constants, DataSimulValueMap& values,
                           ReactionReport& report) {
-  Module* m = module_;
-  Bddexpressionwood* w = wood_;
   bddpp_manager* man = man_;
   const Step& st = steps_[i];
   if (!st.abstract) {
@@ -689,7 +699,7 @@ void Simulation::evaluate(std::size_t i, DataSimulMap& constants, DataSimulValue
     std::string text = request(b->getValue(), constants, values, report);
     if (text.empty()) text = "--";  // no reply: no value
     // No value is said at the first read.
-    values[b->getClock()->getInitialBddStatusId(m, w)] = text == "--" ? data_no_value_unsaid() : text;
+    values[railsOf(b->getClock(), true).sid] = text == "--" ? data_no_value_unsaid() : text;
     LocalValues& given = locals_[b->getClock()->getInternalName()];
     given.name = b->getClock()->getOriginalName();
     if (text == "--")

@@ -207,6 +207,8 @@ class Simulation {
   // The step that sets variable id; -1 when none does (an input, a wire or a register set
   // before the equations, or a variable without equation).
   long stepOf(long id) const;
+  // The rails of s's current occurrence, or of its initial one, as at load.
+  const Rails& railsOf(Signal* s, bool initial);
   // Whether variable id has its value of this reaction in the context.
   bool computed(long id) const;
   // Whether variable id has its value of this reaction in the context or is written by a step
@@ -248,6 +250,7 @@ class Simulation {
   std::unordered_map<std::string, std::vector<std::size_t>> named_steps_;  // by their signal's current name
   Bddexpressionwood* wood_ = nullptr;
   bddpp_manager* man_ = nullptr;
+  std::unordered_map<Signal*, Rails> rails_[2];  // see railsOf: current, initial
   DataSimulValueMap values_;
   // Per reaction: each step's state, and the bindings by the internal name of their clock, in
   // the data table's order.
