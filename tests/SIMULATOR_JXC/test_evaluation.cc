@@ -638,6 +638,44 @@ TEST(MissingValues, AreComputedAndSaidOncePerReaction) {
   }
 }
 
+// O's value reads K, whose emission depends on a test of O's value: K has no value there, said
+// once per reaction as a cycle of values, and the presences and registers stay determined in
+// every reaction (no value server: every value is none).
+TEST(MissingValues, ACycleThroughAConditionLeavesThePresencesDetermined) {
+  ScratchDir dir{"zarim_condition_cycle"};
+  Built b = build_example(
+      "data:\n  Type: num;\n  Constant:\n    num 1;\n    num 2;\nend data\n\nmodule Top:\nInput: A : num;\n"
+      "Output: O : num, P : num;\nlocal K : num { loop { emit O(#K) >> {if (#O > 2) {emit K(1)}} >> emit P(#A) >> "
+      "pause } }\nend\n",
+      dir.path);
+  ASSERT_EQ(b.status, 0) << b.output;
+  DataTablesScope tables;
+  jxc_load_request request;
+  request.explain = 0;
+  jxc_load_result read = jxc_load(dir.path + "/Top.jxc", request);
+  ASSERT_TRUE(read.ok()) << read.error;
+  Simulation sim;
+  sim.load(read.module);
+  testing::internal::CaptureStderr();
+  for (int r = 1; r <= 3; ++r) {
+    SCOPED_TRACE(r);
+    sim.setInputColour(sim.shownInputs().at(0), r == 2 ? Colour::Jaune : Colour::Bleu);
+    sim.setInputValue(sim.shownInputs().at(0), "5");
+    ReactionReport rep = sim.react();
+    for (Signal* o : sim.shownOutputs()) EXPECT_EQ(sim.colourOf(o), Colour::Bleu) << o->getOriginalName();
+    for (Signal* g : sim.registers()) EXPECT_NE(sim.colourOf(g), Colour::Rouge) << g->getOriginalName();
+    EXPECT_EQ(sim.outputValue(sim.shownOutputs().at(0)), "--");
+    EXPECT_EQ(std::count(rep.warnings.begin(), rep.warnings.end(),
+                         "***error: FenPrincipale:Simuler: the values of K_TopLo_0 and O read one another in the "
+                         "same instant: a cycle of values, which gives no value (--)"),
+              1);
+  }
+  testing::internal::GetCapturedStderr();
+  sim.load(nullptr);
+  jxc_release(read.module);
+  DataTablesScope::free_read_tables();
+}
+
 TEST_F(EngineTest, WithoutModuleNothingHappens) {
   Simulation sim;
   testing::internal::CaptureStderr();
