@@ -209,6 +209,7 @@ class DataSignalValue : public DataExpr {
  public:
   explicit DataSignalValue(Signal* s) : signal(s) {}
   Signal* getSignal() const { return signal; }
+  void setSignal(Signal* s) { signal = s; }
 
   // The type of the signal's reference in m; UndefinedTypeException(name in m) when
   // the reference is missing or not valued.

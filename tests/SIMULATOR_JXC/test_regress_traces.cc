@@ -26,10 +26,9 @@ namespace {
 
 // Traces the tree gets wrong today: each is run, and its differences skip it instead of
 // failing; one that passes says so in the log and should leave the list.
-// The valued locals restarted in the instant their scope ends: both incarnations share one value
-// (a limit the build says at the scope's line).
-const std::set<std::string> kKnownFailing = {"open/v5_valued_local_restart", "open/v5b_valued_local_doubled",
-                                             "open/v5c_valued_local_normalterm"};
+// A valued local of a module its state restarts by normalterm->: both incarnations share one
+// value.
+const std::set<std::string> kKnownFailing = {"open/v5c_valued_local_normalterm"};
 
 const std::string kRegress = folder_of(__FILE__) + "../../../shared/regress";
 
