@@ -26,9 +26,7 @@ namespace {
 
 // Traces the tree gets wrong today: each is run, and its differences skip it instead of
 // failing; one that passes says so in the log and should leave the list.
-// A valued local of a module its state restarts by normalterm->: both incarnations share one
-// value.
-const std::set<std::string> kKnownFailing = {"open/v5c_valued_local_normalterm"};
+const std::set<std::string> kKnownFailing = {};
 
 const std::string kRegress = folder_of(__FILE__) + "../../../shared/regress";
 
