@@ -247,38 +247,40 @@ namespace {
 
 const std::map<Signal*, Signal*>* copying_fresh = nullptr;  // the innermost scope copy's
 
-// Whether the condition e reads s: s itself, or a data condition whose value reads it.
-bool condition_reads(Expression* e, Signal* s, Module* m) {
+// Adds to read the signals the condition e reads: its signals, and those the values of its
+// data conditions read; false for a form not known here, which may read any.
+bool condition_reads(Expression* e, Module* m, std::set<Signal*>& read) {
   if (e == nullptr || dynamic_cast<TrueExpression*>(e) || dynamic_cast<FalseExpression*>(e) ||
       dynamic_cast<BottomExpression*>(e) || dynamic_cast<ErrorExpression*>(e))
-    return false;
+    return true;
   if (auto* x = dynamic_cast<Signal*>(e)) {
-    if (x == s) return true;
+    read.insert(x);
     DataBinding* b = m->getBinding(x->getInternalName());
-    if (b == nullptr || b->getValue() == nullptr) return false;
-    std::unique_ptr<std::set<Signal*>> read(b->getValue()->computeDependencySet());
-    return read != nullptr && read->count(s) != 0;
+    if (b == nullptr || b->getValue() == nullptr) return true;
+    std::unique_ptr<std::set<Signal*>> values(b->getValue()->computeDependencySet());
+    if (values != nullptr) read.insert(values->begin(), values->end());
+    return true;
   }
   if (auto* x = dynamic_cast<BinaryExpression*>(e))
-    return condition_reads(x->getLeft(), s, m) || condition_reads(x->getRight(), s, m);
-  if (auto* x = dynamic_cast<NotExpression*>(e)) return condition_reads(x->getExpr(), s, m);
-  if (auto* x = dynamic_cast<NpExpression*>(e)) return condition_reads(x->getExpr(), s, m);
+    return condition_reads(x->getLeft(), m, read) && condition_reads(x->getRight(), m, read);
+  if (auto* x = dynamic_cast<NotExpression*>(e)) return condition_reads(x->getExpr(), m, read);
+  if (auto* x = dynamic_cast<NpExpression*>(e)) return condition_reads(x->getExpr(), m, read);
   if (auto* x = dynamic_cast<ThenExpression*>(e))
-    return condition_reads(x->getBoolExpr(), s, m) || condition_reads(x->getIdentifier(), s, m);
+    return condition_reads(x->getBoolExpr(), m, read) && condition_reads(x->getIdentifier(), m, read);
   if (auto* x = dynamic_cast<ElseExpression*>(e))
-    return condition_reads(x->getBoolExpr(), s, m) || condition_reads(x->getIdentifier(), s, m);
+    return condition_reads(x->getBoolExpr(), m, read) && condition_reads(x->getIdentifier(), m, read);
   if (auto* x = dynamic_cast<CondExpression*>(e))
-    return condition_reads(x->getExpression(), s, m) || condition_reads(x->getCond(), s, m);
-  return true;  // a form not known here may read it
+    return condition_reads(x->getExpression(), m, read) && condition_reads(x->getCond(), m, read);
+  return false;
 }
 
-// Whether st gives and reads s only by emissions: no condition, sustain, run or machine
-// in it reads s.
-bool only_emissions_use(Statement* st, Signal* s, Module* m) {
+// Adds to read the signals that st reads otherwise than by emissions (its conditions); false
+// where a sustain, a run or a machine in st may give or read any.
+bool read_apart(Statement* st, Module* m, std::set<Signal*>& read) {
   if (st == nullptr || dynamic_cast<Emit*>(st) || dynamic_cast<NoEmit*>(st) || dynamic_cast<Pause*>(st) ||
       dynamic_cast<Nothing*>(st) || dynamic_cast<Halt*>(st))
     return true;
-  if (auto* q = dynamic_cast<Wait*>(st)) return !condition_reads(q->condition, s, m);
+  if (auto* q = dynamic_cast<Wait*>(st)) return condition_reads(q->condition, m, read);
   Expression* condition = nullptr;
   if (auto* q = dynamic_cast<Present*>(st))
     condition = q->condition;
@@ -287,9 +289,9 @@ bool only_emissions_use(Statement* st, Signal* s, Module* m) {
   else if (!dynamic_cast<Sequence*>(st) && !dynamic_cast<Parallel*>(st) && !dynamic_cast<NaryStatement*>(st) &&
            !dynamic_cast<Local*>(st) && !dynamic_cast<Loop*>(st))
     return false;
-  if (condition_reads(condition, s, m)) return false;
+  if (!condition_reads(condition, m, read)) return false;
   for (Statement* k : inner_statements(st))
-    if (!only_emissions_use(k, s, m)) return false;
+    if (!read_apart(k, m, read)) return false;
   return true;
 }
 
@@ -358,7 +360,12 @@ Signal* fresh_value(Module* m, EquationTable* t, Signal* v, Signal* clock, const
 }
 
 bool Local::ownsValue(Signal* s, Module* m, Bddexpressionwood* w) const {
-  return s->isValued(m, w) && only_emissions_use(body, s, m);
+  if (!s->isValued(m, w)) return false;
+  if (!read_apart_known) {
+    read_apart_known = true;
+    body_read_only_emitted = read_apart(body, m, body_read_apart);
+  }
+  return body_read_only_emitted && body_read_apart.count(s) == 0;
 }
 
 Statement* Local::duplicate(Module* m, EquationTable* t) {

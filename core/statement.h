@@ -9,6 +9,7 @@
 
 #include <list>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -171,6 +172,10 @@ class Local : public Statement {
  private:
   void openOccurrence(Signal* s, Module* m, EquationTable* t);
   bool shares_values = false;  // the last signal opened is a valued one's further incarnation
+  // What the body reads otherwise than by emissions, once asked (ownsValue).
+  mutable bool read_apart_known = false;
+  mutable bool body_read_only_emitted = false;  // no sustain, run or machine in the body
+  mutable std::set<Signal*> body_read_apart;
   // The roots this incarnation set while its body compiles, each with the one it replaced.
   std::vector<std::pair<std::string, SignalRef*>> own_roots;
 };
