@@ -414,20 +414,23 @@ std::string Simulation::request(DataExpr* e, DataSimulMap& constants, DataSimulV
   if (r.empty())
     warn(report, socket_ == nullptr ? "***warning: FenPrincipale:Simuler: no value server connected"
                                     : "***warning: FenPrincipale:Simuler: empty reply from the value server");
-  for (std::vector<std::string> cycle : data_take_value_cycles()) {
-    // Said once whichever signal of the cycle was read first.
-    std::rotate(cycle.begin(), std::min_element(cycle.begin(), cycle.end()), cycle.end());
-    // In the source's names, each with its module when it is not this one's.
-    for (std::string& name : cycle) {
-      const SourceName n = source_name(name, module_);
-      name = n.module == module_->getName() ? n.name : n.name + " of module " + n.module;
-    }
-    warn(report, "***warning: FenPrincipale:Simuler: " +
-                     (cycle.size() == 1 ? "the value of " + cycle[0] + " reads itself"
-                                        : "the values of " + listed(cycle) + " read one another") +
-                     " in the same instant: a cycle of values, which gives no value (--)");
-  }
+  for (const std::vector<std::string>& cycle : data_take_value_cycles()) sayCycle(report, cycle);
+  ++requests_;  // a step that waited for this one may be computed now
   return r;
+}
+
+void Simulation::sayCycle(ReactionReport& report, std::vector<std::string> cycle) {
+  // Said once whichever signal of the cycle was read first.
+  std::rotate(cycle.begin(), std::min_element(cycle.begin(), cycle.end()), cycle.end());
+  // In the source's names, each with its module when it is not this one's.
+  for (std::string& name : cycle) {
+    const SourceName n = source_name(name, module_);
+    name = n.module == module_->getName() ? n.name : n.name + " of module " + n.module;
+  }
+  warn(report, "***warning: FenPrincipale:Simuler: " +
+                   (cycle.size() == 1 ? "the value of " + cycle[0] + " reads itself"
+                                      : "the values of " + listed(cycle) + " read one another") +
+                   " in the same instant: a cycle of values, which gives no value (--)");
 }
 
 const std::vector<Signal*>& Simulation::readsOf(DataExpr* e) {
@@ -445,27 +448,52 @@ void Simulation::prepare(DataExpr* e, DataSimulMap& constants, DataSimulValueMap
   Module* m = module_;
   Bddexpressionwood* w = woodOf(m);
   for (Signal* y : readsOf(e)) {
-    const long sid = y->getBddStatusId(m, w), vid = y->getBddValueId(m, w);
-    ensure(sid, constants, values, report);
-    ensure(vid, constants, values, report);
-    if (!isPresent(context_, sid, vid)) continue;
+    const Rails& rails = railsOf(y, false);
+    const long sid = rails.sid, vid = rails.vid;
+    auto known = values.find(sid);
+    if (known != values.end() && known->second != "--") continue;  // given already
+    // A presence that waits for a step under way (a data condition whose request reads this
+    // value) cannot be read: the value is none, its cycle said.
+    const bool read = ensure(sid, constants, values, report) & ensure(vid, constants, values, report);
+    if (read && !isPresent(context_, sid, vid)) continue;
+    bool given = read;
     auto clocked = clocked_.find(y->getInternalName());
-    if (clocked == clocked_.end()) continue;
-    for (DataBinding* c : clocked->second) {
-      auto known = values.find(sid);
-      if (known != values.end() && known->second != "--") break;  // given by an emission already
-      DataBinding* b = m->getBinding(c->getSignal()->getName(m, w));
-      if (b == nullptr) continue;
-      Signal* s = b->getSignal();
-      const long bs = s->getInitialBddStatusId(m, w), bv = s->getInitialBddValueId(m, w);
-      ensure(bs, constants, values, report);
-      ensure(bv, constants, values, report);
-      if (isPresent(context_, bs, bv)) {
-        prepare(b->getValue(), constants, values, report, seen);
-        break;
+    if (read && clocked != clocked_.end()) {
+      preparing_.push_back(y);
+      for (DataBinding* c : clocked->second) {
+        known = values.find(sid);
+        if (known != values.end() && known->second != "--") break;  // given by an emission already
+        DataBinding* b = m->getBinding(c->getSignal()->getName(m, w));
+        if (b == nullptr) continue;
+        Signal* s = b->getSignal();
+        const long bs = s->getInitialBddStatusId(m, w), bv = s->getInitialBddValueId(m, w);
+        if (!(ensure(bs, constants, values, report) & ensure(bv, constants, values, report))) {
+          given = false;
+          break;
+        }
+        if (isPresent(context_, bs, bv)) {
+          prepare(b->getValue(), constants, values, report, seen);
+          break;
+        }
       }
+      preparing_.pop_back();
     }
+    if (given) continue;
+    std::vector<std::string> cycle;
+    for (Signal* p : preparing_) cycle.push_back(p->getOriginalName());
+    cycle.push_back(y->getOriginalName());
+    sayCycle(report, cycle);
+    values[sid] = data_no_value_unsaid();
   }
+}
+
+const Simulation::Rails& Simulation::railsOf(Signal* s, bool initial) {
+  auto& known = rails_[initial ? 1 : 0];
+  auto found = known.find(s);
+  if (found != known.end()) return found->second;
+  Bddexpressionwood* w = wood_;
+  return known[s] = initial ? Rails{s->getInitialBddStatusId(module_, w), s->getInitialBddValueId(module_, w)}
+                            : Rails{s->getBddStatusId(module_, w), s->getBddValueId(module_, w)};
 }
 
 long Simulation::stepOf(long id) const {
@@ -474,34 +502,53 @@ long Simulation::stepOf(long id) const {
 
 bool Simulation::computed(long id) const {
   const long i = stepOf(id);
-  return i < 0 || done_[static_cast<std::size_t>(i)] == 2;
+  return i < 0 || done_[static_cast<std::size_t>(i)] == Done;
 }
 
-void Simulation::ensure(long id, DataSimulMap& constants, DataSimulValueMap& values, ReactionReport& report) {
+bool Simulation::readable(long id) const {
+  const long i = stepOf(id);
+  return i < 0 || done_[static_cast<std::size_t>(i)] == Done || done_[static_cast<std::size_t>(i)] == Written;
+}
+
+bool Simulation::todo(std::size_t i) const {
+  return done_[i] == ToDo || (done_[i] == Waits && waits_since_[i] != requests_);
+}
+
+bool Simulation::ensure(long id, DataSimulMap& constants, DataSimulValueMap& values, ReactionReport& report) {
   const long first = stepOf(id);
-  if (first < 0 || done_[static_cast<std::size_t>(first)] != 0) return;
-  // Depth first over the equations' variables, each step evaluated after those it reads.
+  if (first < 0 || !todo(static_cast<std::size_t>(first))) return readable(id);
+  // Depth first over the equations' variables, each step evaluated after those it reads; one
+  // that reads a step under way waits, and so do those that read it.
   std::vector<std::pair<std::size_t, bool>> stack{{static_cast<std::size_t>(first), false}};
   while (!stack.empty()) {
     const std::size_t i = stack.back().first;
     if (stack.back().second) {
       stack.pop_back();
+      bool ready = true;
+      if (!steps_[i].abstract)
+        for (long d : steps_[i].e->set_of_var_dependances()) ready = ready && readable(d);
+      if (!ready) {
+        done_[i] = Waits;
+        waits_since_[i] = requests_;
+        continue;
+      }
       evaluate(i, constants, values, report);
-      done_[i] = 2;
+      done_[i] = Done;
       continue;
     }
-    if (done_[i] != 0) {
+    if (!todo(i)) {
       stack.pop_back();
       continue;
     }
     stack.back().second = true;
-    done_[i] = 1;
+    done_[i] = Visited;
     if (steps_[i].abstract) continue;  // its request prepares what it reads
     for (long d : steps_[i].e->set_of_var_dependances()) {
       const long j = stepOf(d);
-      if (j >= 0 && done_[static_cast<std::size_t>(j)] == 0) stack.push_back({static_cast<std::size_t>(j), false});
+      if (j >= 0 && todo(static_cast<std::size_t>(j))) stack.push_back({static_cast<std::size_t>(j), false});
     }
   }
+  return readable(id);
 }
 
 void Simulation::plan() {
@@ -511,10 +558,15 @@ void Simulation::plan() {
   step_of_.clear();
   reads_.clear();
   values_.clear();
+  named_steps_.clear();
+  rails_[0].clear();
+  rails_[1].clear();
+  wood_ = nullptr;
+  man_ = nullptr;
   Module* m = module_;
   if (m == nullptr) return;
-  Bddexpressionwood* w = woodOf(m);
-  bddpp_manager* man = w->my_bdd_manager();
+  Bddexpressionwood* w = wood_ = woodOf(m);
+  bddpp_manager* man = man_ = w->my_bdd_manager();
   SignalManager* sm = m->getSignalManager();
   std::list<long> order = w->earliest_sort();
   std::map<SignalRef*, long> abstract_first;
@@ -527,12 +579,14 @@ void Simulation::plan() {
     Bddexpression* e = w->slot(id);
     if (e == nullptr) continue;
     const long i = static_cast<long>(steps_.size());
-    Step st{id, e, -1, sm->getSignalRefById(id, w), -1, -1, e->getAbstraction() != 0, false, false};
+    Step st{id, e, nullptr, -1, sm->getSignalRefById(id, w), -1, -1, e->getAbstraction() != 0, false, false};
     if (!st.abstract) {
+      st.f = &e->my_bdd_exp_ref();
       st.var = man->Bdd_if_index(e->my_bdd_var());
       if (st.var != -3) sets(st.var, i);
     }
     if (st.ref != nullptr) {
+      named_steps_[st.ref->getCurrentName()].push_back(static_cast<std::size_t>(i));
       st.sid = st.ref->getBddStatusId(w);
       st.vid = st.ref->getBddValueId(w);
       st.unread = w->valid_id(st.sid) && w->readers(st.sid).empty();
@@ -576,19 +630,37 @@ void Simulation::resetValues() {
 
 void Simulation::evaluateEquations(DataSimulMap& constants, DataSimulValueMap& values, ReactionReport& report) {
   Module* m = module_;
-  done_.assign(steps_.size(), 0);
+  done_.assign(steps_.size(), ToDo);
+  waits_since_.assign(steps_.size(), 0);
+  requests_ = 0;
+  preparing_.clear();
   undecided_.clear();
   clocked_.clear();
   locals_.clear();
+  bound_.assign(steps_.size(), nullptr);
   if (m->getDataTable() != nullptr)
-    for (const auto& entry : *m->getDataTable())
+    for (const auto& entry : *m->getDataTable()) {
       if (Signal* c = entry.second->getClock()) clocked_[c->getInternalName()].push_back(entry.second);
-  // In the order; a step that a value needed earlier is done already.
+      auto named = named_steps_.find(entry.first);
+      if (named != named_steps_.end())
+        for (std::size_t i : named->second) bound_[i] = entry.second;
+    }
+  // In the order; a step that a value needed earlier is done already. An equation without a
+  // binding is evaluated here.
+  int* const context = context_.data();
+  const long size = static_cast<long>(context_.size());
   for (std::size_t i = 0; i < steps_.size(); ++i) {
-    if (done_[i] != 0) continue;
-    done_[i] = 1;
+    char& state = done_[i];
+    if (state != ToDo && state != Waits) continue;
+    const Step& st = steps_[i];
+    if (!st.abstract && bound_[i] == nullptr && inside(context_, st.var)) {
+      context[st.var] = man_->Bdd_eval_for_literal(*st.f, context, size);
+      state = Done;
+      continue;
+    }
+    state = Visited;
     evaluate(i, constants, values, report);
-    done_[i] = 2;
+    state = Done;
   }
   // Each local takes the value of its latest emission; emissions that disagree are said.
   for (const auto& entry : locals_) {
@@ -615,25 +687,25 @@ void Simulation::evaluateEquations(DataSimulMap& constants, DataSimulValueMap& v
 
 void Simulation::evaluate(std::size_t i, DataSimulMap& constants, DataSimulValueMap& values,
                           ReactionReport& report) {
-  Module* m = module_;
-  Bddexpressionwood* w = woodOf(m);
-  bddpp_manager* man = w->my_bdd_manager();
+  bddpp_manager* man = man_;
   const Step& st = steps_[i];
   if (!st.abstract) {
     // A bad handle reports at each reaction, as the look-up does.
     long v = st.var == -3 ? man->Bdd_if_index(st.e->my_bdd_var()) : st.var;
     if (inside(context_, v))
       context_[static_cast<std::size_t>(v)] =
-          man->Bdd_eval_for_literal(st.e->my_bdd_exp_ref(), context_.data(), static_cast<long>(context_.size()));
+          man->Bdd_eval_for_literal(*st.f, context_.data(), static_cast<long>(context_.size()));
+    done_[i] = Written;
     if (st.ref == nullptr) return;  // no signal: no binding
-    DataBinding* b = m->getBinding(st.ref->getCurrentName());
+    DataBinding* b = bound_[i];
     if (b == nullptr || b->getClock() == nullptr || b->getClock()->isOutput()) return;
     // Once per emission, when both of its rails are computed.
     if (!computed(v == st.sid ? st.vid : st.sid)) return;
     if (!isPresent(context_, st.sid, st.vid) || !st.unread) return;
     std::string text = request(b->getValue(), constants, values, report);
     if (text.empty()) text = "--";  // no reply: no value
-    values[b->getClock()->getInitialBddStatusId(m, w)] = text;
+    // No value is said at the first read.
+    values[railsOf(b->getClock(), true).sid] = text == "--" ? data_no_value_unsaid() : text;
     LocalValues& given = locals_[b->getClock()->getInternalName()];
     given.name = b->getClock()->getOriginalName();
     if (text == "--")
@@ -646,7 +718,7 @@ void Simulation::evaluate(std::size_t i, DataSimulMap& constants, DataSimulValue
     g_exit(1, "***error:FenPrincipale::Simuler(): No binding for signal:" + std::to_string(st.id) + "\n");
   }
   if (!st.first) return;  // the pair is set at its first rail
-  DataBinding* b = m->getBinding(st.ref->getCurrentName());
+  DataBinding* b = bound_[i];
   if (b == nullptr) {
     g_exit(1, "***error:FenPrincipale::Simuler(): No binding for signal:" + st.ref->getCurrentName() + "\n");
   }

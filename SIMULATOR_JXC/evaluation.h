@@ -14,12 +14,16 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "data.h"
 
+class bdd;
+class bddpp_manager;
 class Bddexpression;
+class Bddexpressionwood;
 class Module;
 class Signal;
 class SignalRef;
@@ -167,6 +171,7 @@ class Simulation {
   struct Step {
     long id;            // the defined variable
     Bddexpression* e;   // its equation
+    const bdd* f;       // its right side as loaded (non-abstract)
     long var;           // the context entry it writes; -3 for a bad handle
     SignalRef* ref;     // null: no signal
     long sid, vid;      // ref's status and value rails
@@ -202,11 +207,21 @@ class Simulation {
   // The step that sets variable id; -1 when none does (an input, a wire or a register set
   // before the equations, or a variable without equation).
   long stepOf(long id) const;
+  // The rails of s's current occurrence, or of its initial one, as at load.
+  const Rails& railsOf(Signal* s, bool initial);
   // Whether variable id has its value of this reaction in the context.
   bool computed(long id) const;
+  // Whether variable id has its value of this reaction in the context or is written by a step
+  // under way whose request is left (a valued local's emission).
+  bool readable(long id) const;
+  // Whether step i is still to be evaluated: never reached, or waiting since an earlier request.
+  bool todo(std::size_t i) const;
   // Computes variable id now, with the equations it depends on, when the order has not
-  // reached it yet. A step under way is taken as it is (a cycle of values).
-  void ensure(long id, DataSimulMap& constants, DataSimulValueMap& values, ReactionReport& report);
+  // reached it yet, and whether it is readable. An equation that reads a step under way (a
+  // data condition being asked, through a cycle of values) waits, and so does the variable.
+  bool ensure(long id, DataSimulMap& constants, DataSimulValueMap& values, ReactionReport& report);
+  // The cycle of values of the signals named, said once whichever was read first.
+  void sayCycle(ReactionReport& report, std::vector<std::string> cycle);
   // Computes, before e is asked for, every variable its value reads in this reaction: the
   // rails of the signals it reads and, for a present one without a value yet, those of its
   // emissions and of what the first present one reads, as DataSignalValue::Simul_put follows
@@ -232,10 +247,25 @@ class Simulation {
   std::vector<ValueKey> value_keys_;  // ascending keys
   std::vector<Rails> input_rails_;    // initial ids, in input order
   std::vector<long> step_of_;         // per variable, see stepOf
+  std::unordered_map<std::string, std::vector<std::size_t>> named_steps_;  // by their signal's current name
+  Bddexpressionwood* wood_ = nullptr;
+  bddpp_manager* man_ = nullptr;
+  std::unordered_map<Signal*, Rails> rails_[2];  // see railsOf: current, initial
   DataSimulValueMap values_;
-  // Per reaction: each step's state (0 to do, 1 under way, 2 done), and the bindings by the
-  // internal name of their clock, in the data table's order.
+  // Per reaction: each step's state, and the bindings by the internal name of their clock, in
+  // the data table's order.
+  enum : char {
+    ToDo,
+    Visited,  // under way: its variable not written yet
+    Written,  // under way: its variable written, its request left
+    Done,
+    Waits     // reads a step under way; to do again after a later request
+  };
   std::vector<char> done_;
+  std::vector<DataBinding*> bound_;  // per step, the binding under its signal's current name
+  std::vector<unsigned long> waits_since_;  // the count of requests when the step began to wait
+  unsigned long requests_ = 0;              // requests of this reaction
+  std::vector<Signal*> preparing_;          // the signals whose value prepare() follows, outermost first
   struct Undecided {  // a data condition without a truth value, said if the reaction tested it
     const Step* step;
     const DataBinding* binding;

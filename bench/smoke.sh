@@ -2,7 +2,8 @@
 # Quick run of every BDD benchmark workload at its smallest size, with the
 # cross-checks against the comparator package; then the growth check of every compile
 # shape (each built at two sizes, n and 2n: one whose time grows far faster than its known
-# growth fails, with the figures printed; see growth.h). Fails when a check fails.
+# growth fails, with the figures printed; see growth.h), and of one reaction over chains of
+# values that are all missing (bench_reaction). Fails when a check fails.
 # Usage: bench/smoke.sh [build folder]   (default: build-bench, a Release build;
 # an existing folder keeps its settings and gets the benchmark turned on)
 set -euo pipefail
@@ -13,7 +14,7 @@ if [ -f "$dir/CMakeCache.txt" ]; then
 else
   cmake -S "$root" -B "$dir" -DZARIM_BENCH=ON -DZARIM_TESTS=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
 fi
-compile_shapes=(bench_jx bench_statements bench_automaton bench_run)
+compile_shapes=(bench_jx bench_statements bench_automaton bench_run bench_reaction)
 cmake --build "$dir" -j "$(nproc)" --target bdd_bench "${compile_shapes[@]}" >/dev/null
 "$dir/bench/bdd_bench" --smoke
 echo "growth of the processor time per build from size n to 2n:"

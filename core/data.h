@@ -51,6 +51,12 @@ const char* data_source_spelling(int op);
 // whose value, computed from its bindings, reads that same value gives "--" there. Clears
 // the list.
 std::vector<std::vector<std::string>> data_take_value_cycles();
+// Texts of a value-map entry whose signal has no value in this reaction, known already, so
+// that DataSignalValue::Simul_put neither computes it again nor says it again: the first once
+// its "has no value" is said, the second (an emission that gave no value) until its first
+// read, which says it. Both read as "--"; a NUL keeps them apart from any value text.
+const std::string& data_no_value_said();
+const std::string& data_no_value_unsaid();
 
 class DataExpr {
  public:
@@ -205,6 +211,7 @@ class DataSignalValue : public DataExpr {
  public:
   explicit DataSignalValue(Signal* s) : signal(s) {}
   Signal* getSignal() const { return signal; }
+  void setSignal(Signal* s) { signal = s; }
 
   // The type of the signal's reference in m; UndefinedTypeException(name in m) when
   // the reference is missing or not valued.

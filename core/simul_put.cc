@@ -78,6 +78,16 @@ std::vector<std::vector<std::string>> data_take_value_cycles() {
   return taken;
 }
 
+const std::string& data_no_value_said() {
+  static const std::string text("\0--", 3);
+  return text;
+}
+
+const std::string& data_no_value_unsaid() {
+  static const std::string text("\0--?", 4);
+  return text;
+}
+
 std::string DataValue::Simul_put(Module*, DataSimulMap*, DataSimulValueMap*, int*, socket_type*) { return text; }
 
 std::string DataMethodCall::Simul_put(Module* m, DataSimulMap* constants, DataSimulValueMap* values, int* context,
@@ -149,6 +159,12 @@ std::string DataSignalValue::Simul_put(Module* m, DataSimulMap* constants, DataS
                   "  undefined in  data signal value table\n");
   }
   std::string result = it->second;
+  if (result == data_no_value_said()) return NoValue;
+  if (result == data_no_value_unsaid()) {
+    it->second = data_no_value_said();
+    std::cerr << "***error:DataSignalValue:Simul_put: signal: " << signal->getInternalName() << "  has no value\n";
+    return NoValue;
+  }
   if (result != "--") return result;
   if (present(context, sid, vid) && m->getDataTable() != nullptr) {
     // A value that reads itself, through its own bindings or others': no value there.
@@ -181,5 +197,7 @@ std::string DataSignalValue::Simul_put(Module* m, DataSimulMap* constants, DataS
   }
   if (result == "--")
     std::cerr << "***error:DataSignalValue:Simul_put: signal: " << signal->getInternalName() << "  has no value\n";
+  // Computed once for the map's reaction (the nested evaluation may have changed the map).
+  (*values)[sid] = result == NoValue ? data_no_value_said() : result;
   return result;
 }

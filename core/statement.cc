@@ -1,5 +1,6 @@
 #include "statement.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -10,8 +11,13 @@
 #include "equationtable.h"
 #include "module.h"
 #include "module_signal.h"
+#include "refusal.h"
 #include "sexception.h"
 #include "signal_manager.h"
+#include "statement_control.h"
+#include "statement_parallel.h"
+#include "statement_preempt.h"
+#include "statement_time.h"
 
 Statement::Statement() : module(nullptr), SET(nullptr), RESET(nullptr), RTL(nullptr), pert_level(0) {}
 
@@ -194,9 +200,10 @@ void Local::openOccurrence(Signal* s, Module* m, EquationTable* t) {
   }
   // A further incarnation of a valued signal shares occurrence 0, to which its occurrence is
   // chained: the writers of the generated code give a valued local one value.
-  if (s->is_value || s->isValued(m)) {
+  if (s->is_value || s->isValued(m, w)) {
     w->slot(r->getBddStatusId(w))->append_or_exp(s->getBddStatus(m, w));
     w->slot(r->getBddValueId(w))->append_or_exp(s->getBddValue(m, w));
+    shares_values = true;
     return;
   }
   // A further incarnation: the occurrence just opened is its root, defined by the next one.
@@ -207,13 +214,25 @@ void Local::openOccurrence(Signal* s, Module* m, EquationTable* t) {
   own_roots.emplace_back(s->getInternalName(), sm->setRoot(s->getInternalName(), root));
 }
 
+void noteSharedValue(const Local* scope, Signal* s) {
+  if (scope->line > 0)
+    note_compile_line(scope->line,
+                      "the valued local " + s->getOriginalName() +
+                          " of this scope, which can start again in the instant it ends, is one signal for both "
+                          "incarnations then: the value the old one gives it and the value the new one gives it are "
+                          "two values of one signal in that instant; use a pure local where they must be apart",
+                      std::string());
+}
+
 void Local::pushSignals(Module* m, EquationTable* t) {
   std::unique_ptr<Module::Scope> scope(new Module::Scope);
   if (signal_list != nullptr)
     for (Signal* s : *signal_list) {
+      shares_values = false;
       openOccurrence(s, m, t);
+      if (shares_values) noteSharedValue(this, s);
       // A valued signal never emitted has no binding: nothing more to open.
-      if (s->isValued(m))
+      if (s->isValued(m, t->getBddexpressionWood()))
         if (std::unique_ptr<std::list<DataBinding*>> bound{m->getDataBindingByClock(s)})
           for (DataBinding* b : *bound) openOccurrence(b->getSignal(), m, t);
       (*scope)[s->getOriginalName()] = s;
@@ -224,9 +243,160 @@ void Local::pushSignals(Module* m, EquationTable* t) {
 
 bool Local::reincarnate() { return body == nullptr || body->reincarnate(); }
 
+namespace {
+
+const std::map<Signal*, Signal*>* copying_fresh = nullptr;  // the innermost scope copy's
+
+// Adds to read the signals the condition e reads: its signals, and those the values of its
+// data conditions read; false for a form not known here, which may read any.
+bool condition_reads(Expression* e, Module* m, std::set<Signal*>& read) {
+  if (e == nullptr || dynamic_cast<TrueExpression*>(e) || dynamic_cast<FalseExpression*>(e) ||
+      dynamic_cast<BottomExpression*>(e) || dynamic_cast<ErrorExpression*>(e))
+    return true;
+  if (auto* x = dynamic_cast<Signal*>(e)) {
+    read.insert(x);
+    DataBinding* b = m->getBinding(x->getInternalName());
+    if (b == nullptr || b->getValue() == nullptr) return true;
+    std::unique_ptr<std::set<Signal*>> values(b->getValue()->computeDependencySet());
+    if (values != nullptr) read.insert(values->begin(), values->end());
+    return true;
+  }
+  if (auto* x = dynamic_cast<BinaryExpression*>(e))
+    return condition_reads(x->getLeft(), m, read) && condition_reads(x->getRight(), m, read);
+  if (auto* x = dynamic_cast<NotExpression*>(e)) return condition_reads(x->getExpr(), m, read);
+  if (auto* x = dynamic_cast<NpExpression*>(e)) return condition_reads(x->getExpr(), m, read);
+  if (auto* x = dynamic_cast<ThenExpression*>(e))
+    return condition_reads(x->getBoolExpr(), m, read) && condition_reads(x->getIdentifier(), m, read);
+  if (auto* x = dynamic_cast<ElseExpression*>(e))
+    return condition_reads(x->getBoolExpr(), m, read) && condition_reads(x->getIdentifier(), m, read);
+  if (auto* x = dynamic_cast<CondExpression*>(e))
+    return condition_reads(x->getExpression(), m, read) && condition_reads(x->getCond(), m, read);
+  return false;
+}
+
+// Adds to read the signals that st reads otherwise than by emissions (its conditions); false
+// where a sustain, a run or a machine in st may give or read any.
+bool read_apart(Statement* st, Module* m, std::set<Signal*>& read) {
+  if (st == nullptr || dynamic_cast<Emit*>(st) || dynamic_cast<NoEmit*>(st) || dynamic_cast<Pause*>(st) ||
+      dynamic_cast<Nothing*>(st) || dynamic_cast<Halt*>(st))
+    return true;
+  if (auto* q = dynamic_cast<Wait*>(st)) return condition_reads(q->condition, m, read);
+  Expression* condition = nullptr;
+  if (auto* q = dynamic_cast<Present*>(st))
+    condition = q->condition;
+  else if (auto* q = dynamic_cast<Preemption*>(st))
+    condition = q->condition;
+  else if (!dynamic_cast<Sequence*>(st) && !dynamic_cast<Parallel*>(st) && !dynamic_cast<NaryStatement*>(st) &&
+           !dynamic_cast<Local*>(st) && !dynamic_cast<Loop*>(st))
+    return false;
+  if (!condition_reads(condition, m, read)) return false;
+  for (Statement* k : inner_statements(st))
+    if (!read_apart(k, m, read)) return false;
+  return true;
+}
+
+// to, a copy of from, takes from's types node by node and reads each fresh local in place of
+// the signal it replaces (a fresh local lies in the system its copy compiles in alone, where
+// the module's own types cannot be computed).
+void take_types(DataExpr* from, DataExpr* to, const std::map<Signal*, Signal*>& fresh) {
+  to->setType(from->getType());
+  if (auto* v = dynamic_cast<DataSignalValue*>(to)) {
+    auto found = fresh.find(v->getSignal());
+    if (found != fresh.end()) v->setSignal(found->second);
+  } else if (auto* u = dynamic_cast<DataUnaryOp*>(to)) {
+    take_types(static_cast<DataUnaryOp*>(from)->getOperand(), u->getOperand(), fresh);
+  } else if (auto* b = dynamic_cast<DataBinaryOp*>(to)) {
+    take_types(static_cast<DataBinaryOp*>(from)->getLeft(), b->getLeft(), fresh);
+    take_types(static_cast<DataBinaryOp*>(from)->getRight(), b->getRight(), fresh);
+  } else if (auto* c = dynamic_cast<DataMethodCall*>(to)) {
+    std::list<DataExpr*>* args = static_cast<DataMethodCall*>(from)->getArgs();
+    if (args == nullptr || c->getArgs() == nullptr) return;
+    for (auto a = args->begin(), x = c->getArgs()->begin(); a != args->end() && x != c->getArgs()->end(); ++a, ++x)
+      take_types(*a, *x, fresh);
+  }
+}
+
+}  // namespace
+
+const std::map<Signal*, Signal*>& fresh_locals() {
+  static const std::map<Signal*, Signal*> none;
+  return copying_fresh != nullptr ? *copying_fresh : none;
+}
+
+Signal* fresh_local(Signal* s) {
+  if (copying_fresh == nullptr) return s;
+  auto found = copying_fresh->find(s);
+  return found != copying_fresh->end() ? found->second : s;
+}
+
+Signal* fresh_value(Module* m, EquationTable* t, Signal* v, Signal* clock, const std::string& name) {
+  if (v == nullptr || copying_fresh == nullptr) return v;
+  DataBinding* b = m->getBinding(v->getInternalName());
+  if (b == nullptr) return v;
+  std::unique_ptr<std::set<Signal*>> read(b->getValue()->computeDependencySet());
+  bool reads_fresh = false;
+  if (read != nullptr)
+    for (Signal* r : *read) reads_fresh = reads_fresh || copying_fresh->count(r) != 0;
+  if (!reads_fresh && clock == b->getClock()) return v;
+  // Made in t's system, which a branch compiled apart merges back as it does a run's signals.
+  Bddexpressionwood* w = t->getBddexpressionWood();
+  Signal* bound = new Signal(clock->getInternalName() + "Data_" + name, m, w);
+  bound->setValueType(v->getSignalRef(m, w)->getType(), m, w);
+  DataExpr* e = b->getValue()->duplicate();
+  take_types(b->getValue(), e, *copying_fresh);
+  m->addSignalBinding(e, bound, clock);
+  DataBinding* copy = m->getBinding(bound->getInternalName());
+  copy->setPlace(b->getLine(), b->getRun());
+  copy->setOrigin(b->getOrigin());
+  bound->is_local = true;
+  bound->is_input = false;
+  bound->is_output = false;
+  m->addLocalSignal(bound);
+  // A fresh scope opens the signals it clocks; the clock's own scope has opened its own.
+  bool fresh_clock = false;
+  for (const auto& f : *copying_fresh) fresh_clock = fresh_clock || f.second == clock;
+  if (!fresh_clock) t->createBottomEquation(bound, m);
+  return bound;
+}
+
+bool Local::ownsValue(Signal* s, Module* m, Bddexpressionwood* w) const {
+  if (!s->isValued(m, w)) return false;
+  if (!read_apart_known) {
+    read_apart_known = true;
+    body_read_only_emitted = read_apart(body, m, body_read_apart);
+  }
+  return body_read_only_emitted && body_read_apart.count(s) == 0;
+}
+
 Statement* Local::duplicate(Module* m, EquationTable* t) {
+  const std::string n = copyName(m);
+  std::map<Signal*, Signal*> fresh = fresh_locals();
+  std::list<Signal*>* signals = signal_list;
+  Bddexpressionwood* w = t->getBddexpressionWood();
+  if (signal_list != nullptr && std::any_of(signal_list->begin(), signal_list->end(),
+                                            [&](Signal* s) { return ownsValue(s, m, w); })) {
+    signals = new std::list<Signal*>;
+    for (Signal* s : *signal_list) {
+      if (!ownsValue(s, m, w)) {
+        signals->push_back(s);
+        continue;
+      }
+      Signal* x = new Signal(s->getOriginalName(), s->getOriginalName() + "_" + n, m, w);
+      x->setValueType(s->getSignalRef(m, w)->getType(), m, w);
+      x->is_clock = true;
+      x->is_local = true;
+      m->addLocalSignal(x);
+      fresh[s] = x;
+      signals->push_back(x);
+    }
+  }
+  struct Restore {
+    const std::map<Signal*, Signal*>* outer;
+    ~Restore() { copying_fresh = outer; }
+  } restore{copying_fresh};
+  if (!fresh.empty()) copying_fresh = &fresh;
   Statement* b = duplicateChild(body, m, t);
-  Local* copy = new Local(copyName(m), m, signal_list, b);
+  Local* copy = new Local(n, m, signals, b);
   copy->line = line;
   return copy;
 }

@@ -9,11 +9,13 @@
 
 #include <list>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 class Module;
+class Bddexpressionwood;
 class EquationTable;
 class Expression;
 class Signal;
@@ -116,6 +118,21 @@ class NaryStatement : public Statement {
 };
 
 // A scope of local signals around a body. The signal list is shared, not copied.
+class Local;
+// Said at the scope's line, s being valued: a further incarnation of the scope shares its
+// value with the one before.
+void noteSharedValue(const Local* scope, Signal* s);
+// While a scope's copy is made: the valued locals its copy declares afresh, each for the
+// signal it replaces; empty elsewhere.
+const std::map<Signal*, Signal*>& fresh_locals();
+// s, or the fresh local that replaces it in the copy being made.
+Signal* fresh_local(Signal* s);
+// The value signal of an emission of clock copied as name: v itself, or, when the copy
+// emits a fresh local or its value reads one, a new value signal bound to the value read
+// in the fresh locals and clocked by clock (bottom in t until emitted when the clock is not
+// fresh).
+Signal* fresh_value(Module* m, EquationTable* t, Signal* v, Signal* clock, const std::string& name);
+
 class Local : public Statement {
  public:
   Local(const std::string& name, Module* module, std::list<Signal*>* signals, Statement* body);
@@ -137,8 +154,12 @@ class Local : public Statement {
   void pushSignals(Module* m, EquationTable* t);
   // The body's answer.
   bool reincarnate() override;
-  // The same signal list, a copy of the body.
+  // A copy of the body. A valued signal the body gives and reads only by emissions (no
+  // condition, sustain, run or machine reads it) is declared afresh in the copy, so that
+  // the copy's incarnation has its own value; the other signals are shared.
   Statement* duplicate(Module* m, EquationTable* t) override;
+  // Whether the copy of this scope declares s afresh (see duplicate), in w's system.
+  bool ownsValue(Signal* s, Module* m, Bddexpressionwood* w) const;
 
   std::list<Signal*>* getSignalList() const { return signal_list; }
   Statement* getBody() const { return body; }
@@ -150,6 +171,11 @@ class Local : public Statement {
 
  private:
   void openOccurrence(Signal* s, Module* m, EquationTable* t);
+  bool shares_values = false;  // the last signal opened is a valued one's further incarnation
+  // What the body reads otherwise than by emissions, once asked (ownsValue).
+  mutable bool read_apart_known = false;
+  mutable bool body_read_only_emitted = false;  // no sustain, run or machine in the body
+  mutable std::set<Signal*> body_read_apart;
   // The roots this incarnation set while its body compiles, each with the one it replaced.
   std::vector<std::pair<std::string, SignalRef*>> own_roots;
 };

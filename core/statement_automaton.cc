@@ -8,6 +8,7 @@
 
 #include "Bddexpression.h"
 #include "compilation.h"
+#include "data.h"
 #include "equationtable.h"
 #include "expression.h"
 #include "g_messages.h"
@@ -87,6 +88,19 @@ std::string overlap_what(const Transition* t, const Transition* u) {
 // module's end where the module can start again in the instant it ends.
 bool restartsModule(const Transition* t) {
   return t->kind != Transition::termination_kind || t->source->run->reincarnate();
+}
+
+// Whether the module that run calls gives a local signal a value: restarted at its end in the
+// same instance, its old incarnation and its new one would give that local one value.
+bool givesLocalValues(const Run* run) {
+  Module* k = run->called;
+  for (ModuleTable* table : {Compilation::ModTable, Compilation::JxcModTable})
+    if (k == nullptr && table != nullptr) k = table->get(run->called_name);
+  if (k == nullptr || k->getDataTable() == nullptr) return false;
+  for (const auto& entry : *k->getDataTable())
+    if (Signal* c = entry.second->getClock())
+      if (c->is_local) return true;
+  return false;
 }
 
 const std::string& sourceName(const Transition* t) {
@@ -297,11 +311,11 @@ namespace {
 
 // The states and transitions an automaton compiles to. A state that runs a module and that a
 // transition re-enters from itself, killing the module (a strong or weak transition) or at the
-// module's end where the module can start again in the instant it ends, runs its module a
-// second time as a surface (Run::surface): in the instant such a transition fires, the old
-// incarnation reacts in the state's run (killed, or ending) and the new one starts in the
-// surface, whose next states the registers of the state's run latch, so that the new
-// incarnation goes on there from the next instant, as a loop restarts its body.
+// module's end where the module can start again in the instant it ends or gives a local a
+// value, runs its module a second time as a surface (Run::surface): in the instant such a
+// transition fires, the old incarnation reacts in the state's run (killed, or ending) and the
+// new one starts in the surface, whose next states the registers of the state's run latch, so
+// that the new incarnation goes on there from the next instant, as a loop restarts its body.
 struct Layout {
   std::vector<State*> states;  // in name order
   std::list<Transition*> transitions;
@@ -312,7 +326,7 @@ struct Layout {
     for (auto& entry : *a.state_table) states.push_back(entry.second);
     for (Transition* t : transitions) {
       if (t->initial || t->source == nullptr || t->source->run == nullptr || t->target != t->source ||
-          !restartsModule(t))
+          !(restartsModule(t) || givesLocalValues(t->source->run)))
         continue;
       restarting.insert(t);
       Run*& surface = surface_of[t->source];

@@ -105,7 +105,11 @@ void Emit::createEquations(Module* m, EquationTable* t) {
     t->createUnifyEquation(value_signal, new CondExpression(new TrueExpression(), getRtl()), m, true);
 }
 
-Statement* Emit::duplicate(Module* m, EquationTable*) { return new Emit(copyName(m), m, signal, value_signal); }
+Statement* Emit::duplicate(Module* m, EquationTable* t) {
+  const std::string n = copyName(m);
+  Signal* s = fresh_local(signal);
+  return new Emit(n, m, s, fresh_value(m, t, value_signal, s, n));
+}
 
 NoEmit::NoEmit(const std::string& n, Module* m, Signal* s)
     : Statement(n, m),
@@ -121,7 +125,7 @@ void NoEmit::createEquations(Module* m, EquationTable* t) {
   t->createUnifyEquation(signal, new CondExpression(new FalseExpression(), getRtl()), m, true);
 }
 
-Statement* NoEmit::duplicate(Module* m, EquationTable*) { return new NoEmit(copyName(m), m, signal); }
+Statement* NoEmit::duplicate(Module* m, EquationTable*) { return new NoEmit(copyName(m), m, fresh_local(signal)); }
 
 // ----- Present -----
 
@@ -266,15 +270,37 @@ std::vector<Statement*> children_of(Statement* s) {
 
 // Whether s holds a local scope of pure signals outside any inner loop: a loop restarting it
 // in the instant its old incarnation ends would run both incarnations on the same equations.
-bool scopes_signals(Statement* s, Module* m) {
+bool scopes_signals(Statement* s, Module* m, Bddexpressionwood* w) {
   if (s == nullptr) return false;
   if (auto* l = dynamic_cast<Local*>(s))
     if (l->signal_list != nullptr)
       for (Signal* x : *l->signal_list)
-        if (!x->isValued(m)) return true;
+        if (!x->isValued(m, w)) return true;
   for (Statement* k : children_of(s))
-    if (scopes_signals(k, m)) return true;
+    if (scopes_signals(k, m, w)) return true;
   return false;
+}
+
+// The valued signals of the local scopes in s, outside any inner loop, that can end in the
+// instant s does (ends: s's end can be the loop body's), each with its scope: a loop restarting
+// them then would have both incarnations give them one value. What follows a scope in a
+// sequence and never ends at once keeps it from that instant, but in an abort (killed), which
+// ends its body in any instant.
+void restarted_values(Statement* s, Module* m, Bddexpressionwood* w, bool ends,
+                      std::vector<std::pair<Local*, Signal*>>& out, bool killed = false) {
+  if (s == nullptr || !ends) return;
+  if (auto* l = dynamic_cast<Local*>(s))
+    if (l->signal_list != nullptr)
+      for (Signal* x : *l->signal_list)
+        if (x->isValued(m, w)) out.emplace_back(l, x);
+  killed = killed || dynamic_cast<Preemption*>(s) != nullptr;
+  const bool in_turn = !killed && (dynamic_cast<Sequence*>(s) != nullptr || dynamic_cast<Sn*>(s) != nullptr);
+  std::vector<Statement*> parts = children_of(s);
+  bool later_waits = false;
+  for (auto k = parts.rbegin(); k != parts.rend(); ++k) {
+    restarted_values(*k, m, w, !later_waits, out, killed);
+    if (in_turn && !later_waits) later_waits = never_ends_at_once(*k, true);
+  }
 }
 
 // The status ids of the RTL wires in s of the branches that end at once beside a branch that
@@ -339,13 +365,21 @@ std::vector<Statement*> inner_statements(Statement* s) {
 Loop::Loop(const std::string& n, Module* m, Statement* b) : Statement(n, m), body(b) {}
 
 void Loop::compile(Module* m, EquationTable* t) {
-  // A body that can end in the instant it starts, or that scopes pure signals, is doubled: the
-  // loop runs its two copies in turn, so two incarnations never share one copy. A body that
+  // A body that can end in the instant it starts, that scopes pure signals, or valued ones that
+  // its copy declares afresh and that can end with it, is doubled: the loop runs its two copies
+  // in turn, so two incarnations never share one copy or one value. A body that
   // never ends is never restarted: doubled, the loops nested in it would double at every level.
-  if (!never_ends(body) && (body->reincarnate() || scopes_signals(body, m))) {
+  Bddexpressionwood* w = t->getBddexpressionWood();
+  std::vector<std::pair<Local*, Signal*>> valued;
+  if (!never_ends(body)) restarted_values(body, m, w, true, valued);
+  const bool apart =
+      std::any_of(valued.begin(), valued.end(), [m, w](const auto& v) { return v.first->ownsValue(v.second, m, w); });
+  if (!never_ends(body) && (body->reincarnate() || scopes_signals(body, m, w) || apart)) {
     std::string double_name = "S_" + std::to_string(Module::SequenceNumber++);
     Statement* copy = body->duplicate(m, t);
     body = new Sequence(double_name, m, body, copy);
+  } else {
+    for (const auto& v : valued) noteSharedValue(v.first, v.second);  // both incarnations share their values
   }
   body->compile(m, t);
   refuseInstantBranch(m, t);

@@ -18,6 +18,7 @@
 #include "evaluation.h"
 #include "expression.h"
 #include "data_tables_scope.h"
+#include "built_program.h"
 #include "library_exit.h"
 #include "load_jxc.h"
 #include "module.h"
@@ -165,12 +166,20 @@ TEST_F(EngineTest, SignalValuesAndTheirBindings) {
   EXPECT_EQ(vc.Simul_put(m, &constants, &values, ctx, nullptr), "--");
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "***error:DataSignalValue:Simul_put: signal: C  has no value\n");
-  // Present: the first present binding clocked by it gives the value.
+  // Computed once for the map's reaction: read again, none without a message.
+  ctx[c->getBddStatusId(m, w)] = 1;
+  ctx[c->getBddValueId(m, w)] = 0;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(vc.Simul_put(m, &constants, &values, ctx, nullptr), "--");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  // Present, in a new reaction: the first present binding clocked by it gives the value, once.
+  values[c->getBddStatusId(m, w)] = "--";
   ctx[c->getBddStatusId(m, w)] = 1;
   ctx[c->getBddValueId(m, w)] = 0;
   ctx[e->getBddStatusId(m, w)] = 1;
   ctx[e->getBddValueId(m, w)] = 0;
   testing::internal::CaptureStderr();
+  EXPECT_EQ(vc.Simul_put(m, &constants, &values, ctx, nullptr), "33");
   EXPECT_EQ(vc.Simul_put(m, &constants, &values, ctx, nullptr), "33");
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Value:33\n");
   // A present signal that clocks no binding has no value, and the process goes on.
@@ -627,6 +636,104 @@ TEST(HostileJxc, AnOriginCommentIsShownEscapedAndCut) {
       << w.substr(0, 400);
   EXPECT_LT(w.size(), 500u);
   EXPECT_TRUE(std::none_of(w.begin(), w.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }));
+}
+
+// n valued locals emitted in one instant, each read by the next: V1 := #A + ten, Vk := #V(k-1)
+// + ten (or #V(k-1) + #V(k-1) for twice), O := #Vn.
+std::string valued_chain(int n, bool twice) {
+  std::string s = "data:\n  Type: num;\n  Constant:\n    num ten := 10;\nend data\n\nmodule big:\nInput: A: num;\n"
+                  "Output: O: num;\nlocal ";
+  for (int k = 1; k <= n; ++k) s += (k > 1 ? ", V" : "V") + std::to_string(k) + ": num";
+  s += " {\n  loop {\n    present A {\n      emit V1(#A + ten) ||\n";
+  for (int k = 2; k <= n; ++k) {
+    const std::string prev = "#V" + std::to_string(k - 1);
+    s += "      emit V" + std::to_string(k) + "(" + prev + " + " + (twice ? prev : "ten") + ") ||\n";
+  }
+  return s + "      emit O(#V" + std::to_string(n) + ")\n    }\n    >> pause\n  }\n}\nend\n";
+}
+
+// An input that no num holds, and no value server: every value of the chain is none, computed
+// once and said once, in one reaction whatever the length of the chain or the number of its
+// reads; O is present and shows "--".
+TEST(MissingValues, AreComputedAndSaidOncePerReaction) {
+  for (const auto& [n, twice] : {std::make_pair(1000, false), std::make_pair(24, true)}) {
+    SCOPED_TRACE(std::to_string(n) + (twice ? " twice" : ""));
+    ScratchDir dir{"zarim_missing_values"};
+    Built b = build_example(valued_chain(n, twice), dir.path);
+    ASSERT_EQ(b.status, 0) << b.output;
+    DataTablesScope tables;
+    jxc_load_request request;
+    request.explain = 0;
+    jxc_load_result read = jxc_load(dir.path + "/big.jxc", request);
+    ASSERT_TRUE(read.ok()) << read.error;
+    Simulation sim;
+    sim.load(read.module);
+    Signal* a = sim.shownInputs().at(0);
+    Signal* o = sim.shownOutputs().at(0);
+    sim.setInputColour(a, Colour::Bleu);
+    sim.setInputValue(a, "x");
+    testing::internal::CaptureStderr();
+    ReactionReport rep = sim.react();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(rep.ran);
+    EXPECT_EQ(sim.colourOf(o), Colour::Bleu);
+    EXPECT_EQ(sim.outputValue(o), "--");
+    ASSERT_EQ(rep.warnings.size(), 2u);
+    EXPECT_EQ(rep.warnings[0], "***warning: FenPrincipale:Simuler: no value server connected");
+    EXPECT_EQ(rep.warnings[1].rfind("***warning: FenPrincipale:Simuler: the valued output O, emitted at line ", 0), 0u)
+        << rep.warnings[1];
+    std::map<std::string, int> said;  // "has no value", per signal
+    std::istringstream lines(err);
+    for (std::string line; std::getline(lines, line);) {
+      const std::string head = "***error:DataSignalValue:Simul_put: signal: ", tail = "  has no value";
+      if (line.rfind(head, 0) == 0 && line.size() > head.size() + tail.size() &&
+          line.compare(line.size() - tail.size(), tail.size(), tail) == 0)
+        ++said[line.substr(head.size(), line.size() - head.size() - tail.size())];
+    }
+    EXPECT_EQ(said.size(), static_cast<size_t>(n)) << err.substr(0, 2000);
+    for (const auto& [signal, times] : said) EXPECT_EQ(times, 1) << signal;
+    sim.load(nullptr);
+    jxc_release(read.module);
+    DataTablesScope::free_read_tables();
+  }
+}
+
+// O's value reads K, whose emission depends on a test of O's value: K has no value there, said
+// once per reaction as a cycle of values, and the presences and registers stay determined in
+// every reaction (no value server: every value is none).
+TEST(MissingValues, ACycleThroughAConditionLeavesThePresencesDetermined) {
+  ScratchDir dir{"zarim_condition_cycle"};
+  Built b = build_example(
+      "data:\n  Type: num;\n  Constant:\n    num 1;\n    num 2;\nend data\n\nmodule Top:\nInput: A : num;\n"
+      "Output: O : num, P : num;\nlocal K : num { loop { emit O(#K) >> {if (#O > 2) {emit K(1)}} >> emit P(#A) >> "
+      "pause } }\nend\n",
+      dir.path);
+  ASSERT_EQ(b.status, 0) << b.output;
+  DataTablesScope tables;
+  jxc_load_request request;
+  request.explain = 0;
+  jxc_load_result read = jxc_load(dir.path + "/Top.jxc", request);
+  ASSERT_TRUE(read.ok()) << read.error;
+  Simulation sim;
+  sim.load(read.module);
+  testing::internal::CaptureStderr();
+  for (int r = 1; r <= 3; ++r) {
+    SCOPED_TRACE(r);
+    sim.setInputColour(sim.shownInputs().at(0), r == 2 ? Colour::Jaune : Colour::Bleu);
+    sim.setInputValue(sim.shownInputs().at(0), "5");
+    ReactionReport rep = sim.react();
+    for (Signal* o : sim.shownOutputs()) EXPECT_EQ(sim.colourOf(o), Colour::Bleu) << o->getOriginalName();
+    for (Signal* g : sim.registers()) EXPECT_NE(sim.colourOf(g), Colour::Rouge) << g->getOriginalName();
+    EXPECT_EQ(sim.outputValue(sim.shownOutputs().at(0)), "--");
+    EXPECT_EQ(std::count(rep.warnings.begin(), rep.warnings.end(),
+                         "***warning: FenPrincipale:Simuler: the values of K and O read one another in the "
+                         "same instant: a cycle of values, which gives no value (--)"),
+              1);
+  }
+  testing::internal::GetCapturedStderr();
+  sim.load(nullptr);
+  jxc_release(read.module);
+  DataTablesScope::free_read_tables();
 }
 
 TEST_F(EngineTest, WithoutModuleNothingHappens) {

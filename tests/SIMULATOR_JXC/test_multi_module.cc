@@ -310,6 +310,25 @@ TEST(MultiModule, ValuedLocalOfAModuleRunInTheSecondBranchOfAParallel) {
             (Trace{"B=B Y=T:6", "B=T Y=B", "B=T Y=T:2"}));
 }
 
+// A valued local that a loop restarts in the instant its scope ends, the loop compiled in a
+// copy of the system (an else branch; the second branch of a parallel): the old incarnation
+// reads its own value, not the new one's (O = A + 1, P = A + A), and no reaction says that
+// the local is given two values.
+TEST(MultiModule, EachIncarnationOfARestartedValuedLocalHasItsOwnValue) {
+  ScratchDir dir{"zarim_multi"};
+  Built b = build_example(std::string(kData) +
+                              "module Restart: Input: A: int, C; Output: O: int, P: int;\n"
+                              "present C { pause } else {\n"
+                              "  loop { local L: int { emit L(#A) >> pause >> emit L(#A + 1) >> emit O(#L) } } } ||\n"
+                              "loop { local M: int { emit M(#A) >> pause >> emit M(#A + #A) >> emit P(#M) } }\n"
+                              "end\n",
+                          dir.path);
+  ASSERT_EQ(b.status, 0) << b.output;
+  EXPECT_EQ(b.output.find("incarnations"), std::string::npos) << b.output;
+  EXPECT_EQ(jxc_trace(dir.path + "/Restart.jxc", {"A=T:5", "A=T:7", "A=T:2"}),
+            (Trace{"O=B P=B", "O=T:8 P=T:14", "O=T:3 P=T:4"}));
+}
+
 // Values through runs as the callee's body gives them in place: a callee that reads its own
 // valued output (run in the second branch of a parallel, compiled in a copy of the system)
 // gets it, in a value and in a data condition; where a strong abort, or a strong transition
