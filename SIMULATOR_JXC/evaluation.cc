@@ -22,6 +22,7 @@
 #include "message_names.h"
 #include "module.h"
 #include "module_signal.h"
+#include "refusal.h"
 #include "signal_manager.h"
 
 namespace {
@@ -126,22 +127,14 @@ Context freshContext(Module* m) {
   return Context(static_cast<std::size_t>(woodOf(m)->my_bdd_manager()->Nb_bdd_vars()), 2);
 }
 
-// "a", "a and b", "a, b and c".
-std::string listed(const std::vector<std::string>& items) {
-  std::string text;
-  for (std::size_t k = 0; k < items.size(); ++k)
-    text += (k == 0 ? "" : k + 1 == items.size() ? " and " : ", ") + items[k];
-  return text;
-}
-
 // What a valued signal was given by the emissions of one instant, when they disagree: values
 // (distinct, in the order given) and none (one gave no value); "" when they agree.
 std::string givenInOneInstant(const std::string& signal, const std::vector<std::string>& values, bool none) {
   if (values.size() + (none ? 1 : 0) < 2) return std::string();
   if (!none)
     return signal + " is given " + (values.size() == 2 ? std::string("two") : std::to_string(values.size())) +
-           " values in one instant: " + listed(values);
-  return signal + " is given " + listed(values) + " and no value in one instant";
+           " values in one instant: " + listed_names(values);
+  return signal + " is given " + listed_names(values) + " and no value in one instant";
 }
 
 const char* const NotLoaded = "Jxc file not loaded";
@@ -429,7 +422,7 @@ void Simulation::sayCycle(ReactionReport& report, std::vector<std::string> cycle
   }
   warn(report, "***warning: FenPrincipale:Simuler: " +
                    (cycle.size() == 1 ? "the value of " + cycle[0] + " reads itself"
-                                      : "the values of " + listed(cycle) + " read one another") +
+                                      : "the values of " + listed_names(cycle) + " read one another") +
                    " in the same instant: a cycle of values, which gives no value (--)");
 }
 

@@ -6,6 +6,7 @@
 #include "data.h"
 #include "module.h"
 #include "module_signal.h"
+#include "refusal.h"
 
 SourceName source_name(const std::string& internal, const Module* m) {
   SourceName s{internal, m != nullptr ? m->getName() : std::string()};
@@ -27,13 +28,6 @@ SourceName source_name(const std::string& internal, const Module* m) {
     if (k < s.name.size() && s.name.find_first_not_of("0123456789", k) == std::string::npos) s.name.erase(scope);
   }
   return s;
-}
-
-std::string listed_names(const std::vector<std::string>& names) {
-  std::string text;
-  for (size_t i = 0; i < names.size(); ++i)
-    text += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
-  return text;
 }
 
 std::string source_signal_text(const std::string& kind, const std::string& internal, const Module* m) {

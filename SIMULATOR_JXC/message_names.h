@@ -26,7 +26,4 @@ std::string source_signal_text(const std::string& kind, const std::string& inter
 // #A + ten"; "" when not known.
 std::string emission_place(const DataBinding* b);
 
-// "O", "O and P", "O, P and Q".
-std::string listed_names(const std::vector<std::string>& names);
-
 #endif

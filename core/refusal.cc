@@ -326,12 +326,16 @@ struct CycleReading {
   }
 };
 
+}  // namespace
+
 std::string listed_names(const std::vector<std::string>& names) {
   std::string text;
   for (size_t i = 0; i < names.size(); ++i)
     text += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
   return text;
 }
+
+namespace {
 
 // How a statement on the cycle ends in the instant it starts, in the source's words; "" for
 // the statements that hold others.

@@ -38,6 +38,9 @@ std::string refusal_system(const std::exception& e);
 // type, method, constant or module.
 std::string refusal_name(const std::exception& e);
 
+// "O", "O and P", "O, P and Q".
+std::string listed_names(const std::vector<std::string>& names);
+
 // ----- where the compiler is -----
 
 // The innermost module being compiled, the module that its Run under way includes and the
