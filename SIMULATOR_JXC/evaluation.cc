@@ -656,10 +656,12 @@ void Simulation::evaluateEquations(DataSimulMap& constants, DataSimulValueMap& v
     state = Done;
   }
   // Each local takes the value of its latest emission; emissions that disagree are said.
+  // The local is named (a walk of the bindings) only when its emissions disagree.
   for (const auto& entry : locals_) {
+    if (givenInOneInstant(std::string(), entry.second.values, entry.second.none).empty()) continue;
     const std::string conflict =
         givenInOneInstant(source_signal_text("the valued local", entry.first, m), entry.second.values, entry.second.none);
-    if (!conflict.empty()) warn(report, "***warning: FenPrincipale:Simuler: " + conflict);
+    warn(report, "***warning: FenPrincipale:Simuler: " + conflict);
   }
   // A condition without a truth value is bottom; it is said where the reaction tested it, as
   // the source writes it where known, with its text in this module's signals when a run renamed
