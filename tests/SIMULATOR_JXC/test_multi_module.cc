@@ -329,6 +329,52 @@ TEST(MultiModule, EachIncarnationOfARestartedValuedLocalHasItsOwnValue) {
             (Trace{"O=B P=B", "O=T:8 P=T:14", "O=T:3 P=T:4"}));
 }
 
+// The incarnations of restarted valued locals keep their values apart also where the body
+// reads the local otherwise than by an emission: a data test (L), a present (M), a weak abort
+// (N), a sustain under a weak abort (V). The reactions are the data interpreter's (S shows no
+// value where the old V is not emitted, the new one's value being its own).
+TEST(MultiModule, RestartedValuedLocalsReadByTestsAndSustainsKeepTheirValues) {
+  ScratchDir dir{"zarim_multi"};
+  Built b = build_example(
+      std::string(kData) +
+          "module Own: Input: A: int, B: int, C, D; Output: O: int, P: int, Q, R, S: int;\n"
+          "loop { local L: int { emit L(#A) >> pause >> emit L(#A + K) >>\n"
+          "  if (#L > (K + K)) { emit O(#L) } else { emit P(#L) } } } ||\n"
+          "loop { local M: int { pause >> present C { emit M(#A) } >> present M { emit Q } } } ||\n"
+          "loop { local N: int { weak abort { loop { pause >> present C { emit N(#A) } } } when N >> emit R } } ||\n"
+          "loop { local V: int { emit V(#B + K) >> pause >> weak abort { sustain V(#A) until C } when D >>\n"
+          "  emit S(#V) } }\n"
+          "end\n",
+      dir.path);
+  ASSERT_EQ(b.status, 0) << b.output;
+  EXPECT_EQ(b.output.find("incarnations"), std::string::npos) << b.output;
+  EXPECT_EQ(jxc_trace(dir.path + "/Own.jxc",
+                      {"A=T:5 B=T:1", "A=T:8 B=T:2", "A=T:2 B=T:3 D=T", "A=T:9 B=T:4 C=T", "A=T:1 B=T:5 D=T",
+                       "A=T:6 B=T:6 C=T D=T", "A=T:3 B=T:7", "A=T:4 B=T:8 D=T", "A=T:7 B=T:1 C=T",
+                       "A=T:2 B=T:9 D=T"}),
+            (Trace{"O=B P=B Q=B R=B S=B", "O=T:15 P=B Q=B R=B S=B", "O=B P=T:9 Q=B R=B S=T:2",
+                   "O=T:16 P=B Q=T R=T S=T:--", "O=B P=T:8 Q=B R=B S=B", "O=B P=T:13 Q=T R=T S=T:--",
+                   "O=B P=T:10 Q=B R=B S=B", "O=B P=T:11 Q=B R=B S=T:4", "O=B P=T:14 Q=T R=T S=T:--",
+                   "O=B P=T:9 Q=B R=B S=B"}));
+  // The same through a run that gives L its value. A run that reads the local, or runs in a
+  // copy of the system (M's: both), keeps it shared, and the build says so at M's scope alone.
+  b = build_example(std::string(kData) +
+                        "module Give: Input: A: int; Output: Y: int; emit Y(#A + K) end\n"
+                        "module Show: Input: X: int; Output: Z: int; emit Z(#X) end\n"
+                        "module Runs: Input: A: int; Output: O: int, Z: int;\n"
+                        "loop { local L: int { emit L(#A) >> pause >> run Give [L \\ Y] >> emit O(#L) } } ||\n"
+                        "loop { local M: int { emit M(#A) >> pause >> run Show [M \\ X] } }\n"
+                        "end\n",
+                    dir.path);
+  ASSERT_EQ(b.status, 0) << b.output;
+  EXPECT_EQ(b.output.find("valued local L"), std::string::npos) << b.output;
+  EXPECT_NE(b.output.find("valued local M of this scope"), std::string::npos) << b.output;
+  const Trace runs = jxc_trace(dir.path + "/Runs.jxc", {"A=T:5", "A=T:8", "A=T:2", "A=T:9"});
+  ASSERT_EQ(runs.size(), 4u);
+  const char* own[] = {"O=B", "O=T:15", "O=T:9", "O=T:16"};
+  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(runs[i].substr(0, runs[i].find(' ')), own[i]) << i;
+}
+
 // Values through runs as the callee's body gives them in place: a callee that reads its own
 // valued output (run in the second branch of a parallel, compiled in a copy of the system)
 // gets it, in a value and in a data condition; where a strong abort, or a strong transition
