@@ -7,7 +7,6 @@
 #include <tuple>
 
 #include "Bddexpression.h"
-#include "compilation.h"
 #include "data.h"
 #include "equationtable.h"
 #include "module.h"
@@ -15,6 +14,7 @@
 #include "refusal.h"
 #include "sexception.h"
 #include "signal_manager.h"
+#include "statement_automaton.h"
 #include "statement_control.h"
 #include "statement_machine.h"
 #include "statement_parallel.h"
@@ -277,31 +277,25 @@ bool condition_reads(Expression* e, Module* m, std::set<Signal*>& read) {
 }
 
 // Whether a copy of st can read and give the fresh locals of its scopes in place of the
-// signals they replace: its conditions are of forms known here (a copy rewrites them), and no
-// machine in st gives or reads a signal otherwise than the copy can follow; runs (their
-// renamings and the scopes they look names up in follow the copy) are counted in runs. The
-// signals that a run's inputs may read are added to read, by signal and by name: the instances
-// of a run and of its copy, which run in turn, bind the same caller's output to the values they
-// read, so that a copy reading its own fresh local would give the other's output a value.
-bool read_apart(Statement* st, Module* m, bool& runs, std::set<Signal*>& read, std::set<std::string>& names) {
+// signals they replace: its conditions and guards are of forms known here (a copy rewrites
+// them), and no Mealy machine is in st. Runs, whose renamings and the scopes they look names up
+// in follow the copy, are counted in runs.
+bool read_apart(Statement* st, Module* m, bool& runs) {
   if (st == nullptr || dynamic_cast<Emit*>(st) || dynamic_cast<NoEmit*>(st) || dynamic_cast<Pause*>(st) ||
       dynamic_cast<Nothing*>(st) || dynamic_cast<Halt*>(st))
     return true;
-  if (auto* r = dynamic_cast<Run*>(st)) {
-    Module* k = Compilation::ModTable != nullptr ? Compilation::ModTable->get(r->called_name) : nullptr;
-    if (k == nullptr) return false;  // a compiled callee: its inputs are not known yet
+  if (dynamic_cast<Run*>(st) != nullptr) {
     runs = true;
-    if (std::list<Signal*>* inputs = k->getInputSignalList())
-      for (Signal* in : *inputs) {
-        const std::string& f = in->getOriginalName();
-        if (Signal* a = r->getRenamingSignal(f))
-          read.insert(a);
-        else
-          names.insert(f);
-      }
     return true;
   }
   std::set<Signal*> conditions;  // rewritten in the copy: they do not keep a value shared
+  if (auto* a = dynamic_cast<Automaton*>(st)) {
+    for (const Transition* tr : *a->transition_list)
+      if (!condition_reads(tr->trigger, m, conditions)) return false;
+    for (const auto& entry : *a->state_table)
+      if (entry.second->run != nullptr) runs = true;
+    return true;
+  }
   if (auto* q = dynamic_cast<Wait*>(st)) return condition_reads(q->condition, m, conditions);
   if (auto* q = dynamic_cast<SustainUntil*>(st)) return condition_reads(q->condition, m, conditions);
   Expression* condition = nullptr;
@@ -314,7 +308,7 @@ bool read_apart(Statement* st, Module* m, bool& runs, std::set<Signal*>& read, s
     return false;
   if (!condition_reads(condition, m, conditions)) return false;
   for (Statement* k : inner_statements(st))
-    if (!read_apart(k, m, runs, read, names)) return false;
+    if (!read_apart(k, m, runs)) return false;
   return true;
 }
 
@@ -463,12 +457,11 @@ bool Local::ownsValue(Signal* s, Module* m, Bddexpressionwood* w) const {
   if (!s->isValued(m, w)) return false;
   if (!read_apart_known) {
     read_apart_known = true;
-    body_read_apart = read_apart(body, m, body_runs, run_reads, run_read_names);
+    body_read_apart = read_apart(body, m, body_runs);
   }
   // A run binds its actual signals in the module's own system: a copy compiled in a copy of
   // the system (a branch of a fork) shares the values of the scopes it runs in.
-  return body_read_apart && (!body_runs || w == m->getBddWood()) && run_reads.count(s) == 0 &&
-         run_read_names.count(s->getOriginalName()) == 0;
+  return body_read_apart && (!body_runs || w == m->getBddWood());
 }
 
 Statement* Local::duplicate(Module* m, EquationTable* t) {

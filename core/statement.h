@@ -161,9 +161,8 @@ class Local : public Statement {
   bool reincarnate() override;
   // A copy of the body. A valued signal is declared afresh in the copy, so that the copy's
   // incarnation has its own value, where the body gives and reads it only by emissions,
-  // sustains, conditions and the outputs of runs (no automaton or Mealy machine in the body;
-  // no run that reads it, nor a run when the copy is made in a copy of the module's system);
-  // the other signals are shared.
+  // sustains, conditions, automata and runs (no Mealy machine in the body, nor a run when the
+  // copy is made in a copy of the module's system); the other signals are shared.
   Statement* duplicate(Module* m, EquationTable* t) override;
   // Whether the copy of this scope declares s afresh (see duplicate), in w's system.
   bool ownsValue(Signal* s, Module* m, Bddexpressionwood* w) const;
@@ -181,10 +180,8 @@ class Local : public Statement {
   bool shares_values = false;  // the last signal opened is a valued one's further incarnation
   // What the body reads the scope's signals by, once asked (ownsValue).
   mutable bool read_apart_known = false;
-  mutable bool body_read_apart = false;  // no machine in the body, conditions of known forms
+  mutable bool body_read_apart = false;  // no Mealy machine in the body, guards of known forms
   mutable bool body_runs = false;        // a run in the body
-  mutable std::set<Signal*> run_reads;   // what the body's runs may read, by signal
-  mutable std::set<std::string> run_read_names;  // and by name
   // The roots this incarnation set while its body compiles, each with the one it replaced.
   std::vector<std::pair<std::string, SignalRef*>> own_roots;
 };
