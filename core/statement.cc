@@ -14,7 +14,9 @@
 #include "refusal.h"
 #include "sexception.h"
 #include "signal_manager.h"
+#include "statement_automaton.h"
 #include "statement_control.h"
+#include "statement_machine.h"
 #include "statement_parallel.h"
 #include "statement_preempt.h"
 #include "statement_time.h"
@@ -274,13 +276,28 @@ bool condition_reads(Expression* e, Module* m, std::set<Signal*>& read) {
   return false;
 }
 
-// Adds to read the signals that st reads otherwise than by emissions (its conditions); false
-// where a sustain, a run or a machine in st may give or read any.
-bool read_apart(Statement* st, Module* m, std::set<Signal*>& read) {
+// Whether a copy of st can read and give the fresh locals of its scopes in place of the
+// signals they replace: its conditions and guards are of forms known here (a copy rewrites
+// them), and no Mealy machine is in st. Runs, whose renamings and the scopes they look names up
+// in follow the copy, are counted in runs.
+bool read_apart(Statement* st, Module* m, bool& runs) {
   if (st == nullptr || dynamic_cast<Emit*>(st) || dynamic_cast<NoEmit*>(st) || dynamic_cast<Pause*>(st) ||
       dynamic_cast<Nothing*>(st) || dynamic_cast<Halt*>(st))
     return true;
-  if (auto* q = dynamic_cast<Wait*>(st)) return condition_reads(q->condition, m, read);
+  if (dynamic_cast<Run*>(st) != nullptr) {
+    runs = true;
+    return true;
+  }
+  std::set<Signal*> conditions;  // rewritten in the copy: they do not keep a value shared
+  if (auto* a = dynamic_cast<Automaton*>(st)) {
+    for (const Transition* tr : *a->transition_list)
+      if (!condition_reads(tr->trigger, m, conditions)) return false;
+    for (const auto& entry : *a->state_table)
+      if (entry.second->run != nullptr) runs = true;
+    return true;
+  }
+  if (auto* q = dynamic_cast<Wait*>(st)) return condition_reads(q->condition, m, conditions);
+  if (auto* q = dynamic_cast<SustainUntil*>(st)) return condition_reads(q->condition, m, conditions);
   Expression* condition = nullptr;
   if (auto* q = dynamic_cast<Present*>(st))
     condition = q->condition;
@@ -289,9 +306,9 @@ bool read_apart(Statement* st, Module* m, std::set<Signal*>& read) {
   else if (!dynamic_cast<Sequence*>(st) && !dynamic_cast<Parallel*>(st) && !dynamic_cast<NaryStatement*>(st) &&
            !dynamic_cast<Local*>(st) && !dynamic_cast<Loop*>(st))
     return false;
-  if (!condition_reads(condition, m, read)) return false;
+  if (!condition_reads(condition, m, conditions)) return false;
   for (Statement* k : inner_statements(st))
-    if (!read_apart(k, m, read)) return false;
+    if (!read_apart(k, m, runs)) return false;
   return true;
 }
 
@@ -359,13 +376,92 @@ Signal* fresh_value(Module* m, EquationTable* t, Signal* v, Signal* clock, const
   return bound;
 }
 
+namespace {
+
+// A data condition x (a signal bound to a value, without clock) copied as name: a new condition
+// bound to a copy of x's value reading the fresh locals, made as the reader makes one.
+Signal* fresh_data_condition(Signal* x, DataBinding* b, Module* m, EquationTable* t, const std::string& name) {
+  Bddexpressionwood* w = t->getBddexpressionWood();
+  const int n = DataExpr::Indexation;
+  DataExpr::Indexation = static_cast<int>(static_cast<unsigned>(n) + 1u);
+  Signal* c = new Signal("IData_" + name + std::to_string(n), m, w);
+  c->setValueType(x->getSignalRef(m, w)->getType(), m, w);
+  DataExpr* e = b->getValue()->duplicate();
+  take_types(b->getValue(), e, *copying_fresh);
+  m->addSignalBinding(e, c, static_cast<Signal*>(nullptr));
+  DataBinding* copy = m->getBinding(c->getInternalName());
+  copy->setPlace(b->getLine(), b->getRun());
+  copy->setOrigin(b->getOrigin());
+  c->is_input = true;
+  m->addDataSignal(c);
+  // Dated after the signals its value reads, as the reader's conditions are.
+  std::set<long> deps;
+  std::unique_ptr<std::set<Signal*>> read(e->computeDependencySet());
+  if (read != nullptr)
+    for (Signal* r : *read)
+      for (long id : {r->getBddStatusId(m, w), r->getBddValueId(m, w)})
+        if (id >= 0) deps.insert(id);
+  for (long id : {c->getBddStatusId(m, w), c->getBddValueId(m, w)}) w->enter(id, w, deps, "VALUE_SIGNAL", 0, 0);
+  return c;
+}
+
+}  // namespace
+
+Expression* fresh_condition(Expression* e, Module* m, EquationTable* t, const std::string& name) {
+  if (e == nullptr || copying_fresh == nullptr) return e;
+  auto again = [&](Expression* x) { return fresh_condition(x, m, t, name); };
+  if (auto* x = dynamic_cast<Signal*>(e)) {
+    auto found = copying_fresh->find(x);
+    if (found != copying_fresh->end()) return found->second;
+    DataBinding* b = m->getBinding(x->getInternalName());
+    if (b == nullptr || b->getValue() == nullptr || b->getClock() != nullptr) return e;
+    std::unique_ptr<std::set<Signal*>> read(b->getValue()->computeDependencySet());
+    bool reads_fresh = false;
+    if (read != nullptr)
+      for (Signal* r : *read) reads_fresh = reads_fresh || copying_fresh->count(r) != 0;
+    return reads_fresh ? fresh_data_condition(x, b, m, t, name) : e;
+  }
+  if (auto* x = dynamic_cast<OrExpression*>(e)) {
+    Expression *l = again(x->left), *r = again(x->right);
+    return l == x->left && r == x->right ? e : new OrExpression(l, r);
+  }
+  if (auto* x = dynamic_cast<AndExpression*>(e)) {
+    Expression *l = again(x->left), *r = again(x->right);
+    return l == x->left && r == x->right ? e : new AndExpression(l, r);
+  }
+  if (auto* x = dynamic_cast<NotExpression*>(e)) {
+    Expression* y = again(x->expr);
+    return y == x->expr ? e : new NotExpression(y);
+  }
+  if (auto* x = dynamic_cast<NpExpression*>(e)) {
+    Expression* y = again(x->expr);
+    return y == x->expr ? e : new NpExpression(y);
+  }
+  if (auto* x = dynamic_cast<ThenExpression*>(e)) {
+    Expression *c = again(x->getBoolExpr()), *y = again(x->getIdentifier());
+    return c == x->getBoolExpr() && y == x->getIdentifier() ? e : new ThenExpression(c, y);
+  }
+  if (auto* x = dynamic_cast<ElseExpression*>(e)) {
+    Expression *c = again(x->getBoolExpr()), *y = again(x->getIdentifier());
+    return c == x->getBoolExpr() && y == x->getIdentifier() ? e : new ElseExpression(c, y);
+  }
+  if (auto* x = dynamic_cast<CondExpression*>(e)) {
+    Expression* y = again(x->getExpression());
+    Signal* c = fresh_local(x->getCond());
+    return y == x->getExpression() && c == x->getCond() ? e : new CondExpression(y, c);
+  }
+  return e;
+}
+
 bool Local::ownsValue(Signal* s, Module* m, Bddexpressionwood* w) const {
   if (!s->isValued(m, w)) return false;
   if (!read_apart_known) {
     read_apart_known = true;
-    body_read_only_emitted = read_apart(body, m, body_read_apart);
+    body_read_apart = read_apart(body, m, body_runs);
   }
-  return body_read_only_emitted && body_read_apart.count(s) == 0;
+  // A run binds its actual signals in the module's own system: a copy compiled in a copy of
+  // the system (a branch of a fork) shares the values of the scopes it runs in.
+  return body_read_apart && (!body_runs || w == m->getBddWood());
 }
 
 Statement* Local::duplicate(Module* m, EquationTable* t) {

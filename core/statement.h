@@ -133,6 +133,11 @@ Signal* fresh_local(Signal* s);
 // fresh).
 Signal* fresh_value(Module* m, EquationTable* t, Signal* v, Signal* clock, const std::string& name);
 
+// The condition e of a statement copied as name: e itself, or, when it reads a fresh local
+// (by presence, or in the value of a data condition), a new condition reading the fresh local,
+// with a new data condition bound to a copy of the value where one reads it.
+Expression* fresh_condition(Expression* e, Module* m, EquationTable* t, const std::string& name);
+
 class Local : public Statement {
  public:
   Local(const std::string& name, Module* module, std::list<Signal*>* signals, Statement* body);
@@ -154,9 +159,10 @@ class Local : public Statement {
   void pushSignals(Module* m, EquationTable* t);
   // The body's answer.
   bool reincarnate() override;
-  // A copy of the body. A valued signal the body gives and reads only by emissions (no
-  // condition, sustain, run or machine reads it) is declared afresh in the copy, so that
-  // the copy's incarnation has its own value; the other signals are shared.
+  // A copy of the body. A valued signal is declared afresh in the copy, so that the copy's
+  // incarnation has its own value, where the body gives and reads it only by emissions,
+  // sustains, conditions, automata and runs (no Mealy machine in the body, nor a run when the
+  // copy is made in a copy of the module's system); the other signals are shared.
   Statement* duplicate(Module* m, EquationTable* t) override;
   // Whether the copy of this scope declares s afresh (see duplicate), in w's system.
   bool ownsValue(Signal* s, Module* m, Bddexpressionwood* w) const;
@@ -172,10 +178,10 @@ class Local : public Statement {
  private:
   void openOccurrence(Signal* s, Module* m, EquationTable* t);
   bool shares_values = false;  // the last signal opened is a valued one's further incarnation
-  // What the body reads otherwise than by emissions, once asked (ownsValue).
+  // What the body reads the scope's signals by, once asked (ownsValue).
   mutable bool read_apart_known = false;
-  mutable bool body_read_only_emitted = false;  // no sustain, run or machine in the body
-  mutable std::set<Signal*> body_read_apart;
+  mutable bool body_read_apart = false;  // no Mealy machine in the body, guards of known forms
+  mutable bool body_runs = false;        // a run in the body
   // The roots this incarnation set while its body compiles, each with the one it replaced.
   std::vector<std::pair<std::string, SignalRef*>> own_roots;
 };

@@ -288,10 +288,25 @@ Statement* Automaton::duplicate(Module* m, EquationTable* t) {
   Automaton* copy = new Automaton(copyName(m), m);
   copy->position = position;
   copy->line = line;
+  // In a scope's copy, the emissions and guards read and give its fresh locals, each value
+  // signal bound anew under its own name.
+  int values = 0;
+  auto emitted = [&](const std::vector<Signal*>& list) {
+    std::vector<Signal*> out;
+    for (Signal* x : list) {
+      DataBinding* b = m->getBinding(x->getInternalName());
+      Signal* clock = b != nullptr ? b->getClock() : nullptr;
+      out.push_back(clock == nullptr ? fresh_local(x)
+                                     : fresh_value(m, t, x, fresh_local(clock),
+                                                   copy->name + "_" + std::to_string(values++)));
+    }
+    return out;
+  };
   std::map<State*, State*> image;
   for (auto& entry : *state_table) {
     State* s = new State(*entry.second);
     if (s->run != nullptr) s->run = static_cast<Run*>(s->run->duplicate(m, t));
+    if (!fresh_locals().empty()) s->moore = emitted(s->moore);
     (*copy->state_table)[entry.first] = s;
     image[entry.second] = s;
   }
@@ -300,6 +315,10 @@ Statement* Automaton::duplicate(Module* m, EquationTable* t) {
     Transition* c = new Transition(*tr);
     c->source = mapped(tr->source);
     c->target = mapped(tr->target);
+    if (!fresh_locals().empty()) {
+      c->trigger = fresh_condition(tr->trigger, m, t, copy->name + "_" + std::to_string(values++));
+      c->actions = new std::vector<Signal*>(emitted(*tr->actions));
+    }
     copy->transition_list->push_back(c);
   }
   return copy;

@@ -198,7 +198,8 @@ bool Present::reincarnate() {
 Statement* Present::duplicate(Module* m, EquationTable* t) {
   Statement* then_copy = then_branch->duplicate(m, t);
   Statement* else_copy = duplicateChild(else_branch, m, t);
-  return new Present(copyName(m), m, condition, then_copy, else_copy);
+  const std::string n = copyName(m);
+  return new Present(n, m, fresh_condition(condition, m, t, n), then_copy, else_copy);
 }
 
 // ----- Loop -----

@@ -351,6 +351,15 @@ Statement* Run::duplicate(Module* m, EquationTable*) {
   Run* copy = new Run(copy_name, m, called_name);
   copy->origin = origin != nullptr ? origin : this;
   copy->renaming_table = renaming_table;
+  // The copy of a scope renames onto the fresh locals that replace the scope's signals.
+  if (renaming_table != nullptr && !fresh_locals().empty()) {
+    bool fresh = false;
+    for (const auto& entry : *renaming_table) fresh = fresh || fresh_local(entry.second) != entry.second;
+    if (fresh) {
+      copy->renaming_table = new std::map<std::string, Signal*>(*renaming_table);
+      for (auto& entry : *copy->renaming_table) entry.second = fresh_local(entry.second);
+    }
+  }
   copy->line = line;
   return copy;
 }

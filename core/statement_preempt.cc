@@ -71,7 +71,8 @@ void Abort::createEquations(Module* m, EquationTable* t) { abortEquations(m, t);
 
 Statement* Abort::duplicate(Module* m, EquationTable* t) {
   Statement* b = body->duplicate(m, t);
-  return new Abort(copyName(m), m, condition, b);
+  const std::string n = copyName(m);
+  return new Abort(n, m, fresh_condition(condition, m, t, n), b);
 }
 
 // ----- StrongAbort -----
@@ -127,5 +128,6 @@ void StrongAbort::mask(Module* m, EquationTable* t, Expression* z) {
 
 Statement* StrongAbort::duplicate(Module* m, EquationTable* t) {
   Statement* b = body->duplicate(m, t);
-  return new StrongAbort(copyName(m), m, condition, b);
+  const std::string n = copyName(m);
+  return new StrongAbort(n, m, fresh_condition(condition, m, t, n), b);
 }

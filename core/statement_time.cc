@@ -41,7 +41,10 @@ void Wait::createEquations(Module* m, EquationTable* t) {
   t->createEquation(ACTIFPLUS, Or(And(getSet(), not_reset), And(ACTIF, not_reset, Np(z))), m, true);
 }
 
-Statement* Wait::duplicate(Module* m, EquationTable*) { return new Wait(copyName(m), m, condition); }
+Statement* Wait::duplicate(Module* m, EquationTable* t) {
+  const std::string n = copyName(m);
+  return new Wait(n, m, fresh_condition(condition, m, t, n));
+}
 
 // ----- SustainUntil -----
 
@@ -71,6 +74,8 @@ void SustainUntil::createEquations(Module* m, EquationTable* t) {
   if (value_signal != nullptr) t->createUnifyEquation(value_signal, sustained, m, true);
 }
 
-Statement* SustainUntil::duplicate(Module* m, EquationTable*) {
-  return new SustainUntil(copyName(m), m, signal, condition, value_signal);
+Statement* SustainUntil::duplicate(Module* m, EquationTable* t) {
+  const std::string n = copyName(m);
+  Signal* s = fresh_local(signal);
+  return new SustainUntil(n, m, s, fresh_condition(condition, m, t, n), fresh_value(m, t, value_signal, s, n));
 }

@@ -41,7 +41,8 @@ class Wait : public Statement {
 // The signal (and the value signal of a valued sustain) is true in every instant in
 // which the statement is active and the condition is not present, bottom otherwise; the
 // statement terminates in the first active instant where the condition is present, its
-// starting instant included. A copy sustains the same signal and value signal.
+// starting instant included. A copy sustains the same signal and value signal, or those of
+// the scope copy being made (fresh_local, fresh_value).
 class SustainUntil : public Statement {
  public:
   SustainUntil(const std::string& name, Module* module, Signal* signal, Expression* condition,

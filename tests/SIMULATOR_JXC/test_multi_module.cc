@@ -329,6 +329,69 @@ TEST(MultiModule, EachIncarnationOfARestartedValuedLocalHasItsOwnValue) {
             (Trace{"O=B P=B", "O=T:8 P=T:14", "O=T:3 P=T:4"}));
 }
 
+// The incarnations of restarted valued locals keep their values apart also where the body
+// reads or gives the local otherwise than by an emission: a data test (L), a present (M), a
+// weak abort (N), a sustain under a weak abort (V), runs, an automaton. The reactions are the
+// data interpreter's (S shows no value where the old V is not emitted, the new one's value
+// being its own).
+TEST(MultiModule, RestartedValuedLocalsKeepTheirValuesWhateverReadsThem) {
+  ScratchDir dir{"zarim_multi"};
+  Built b = build_example(
+      std::string(kData) +
+          "module Own: Input: A: int, B: int, C, D; Output: O: int, P: int, Q, R, S: int;\n"
+          "loop { local L: int { emit L(#A) >> pause >> emit L(#A + K) >>\n"
+          "  if (#L > (K + K)) { emit O(#L) } else { emit P(#L) } } } ||\n"
+          "loop { local M: int { pause >> present C { emit M(#A) } >> present M { emit Q } } } ||\n"
+          "loop { local N: int { weak abort { loop { pause >> present C { emit N(#A) } } } when N >> emit R } } ||\n"
+          "loop { local V: int { emit V(#B + K) >> pause >> weak abort { sustain V(#A) until C } when D >>\n"
+          "  emit S(#V) } }\n"
+          "end\n",
+      dir.path);
+  ASSERT_EQ(b.status, 0) << b.output;
+  EXPECT_EQ(b.output.find("incarnations"), std::string::npos) << b.output;
+  EXPECT_EQ(jxc_trace(dir.path + "/Own.jxc",
+                      {"A=T:5 B=T:1", "A=T:8 B=T:2", "A=T:2 B=T:3 D=T", "A=T:9 B=T:4 C=T", "A=T:1 B=T:5 D=T",
+                       "A=T:6 B=T:6 C=T D=T", "A=T:3 B=T:7", "A=T:4 B=T:8 D=T", "A=T:7 B=T:1 C=T",
+                       "A=T:2 B=T:9 D=T"}),
+            (Trace{"O=B P=B Q=B R=B S=B", "O=T:15 P=B Q=B R=B S=B", "O=B P=T:9 Q=B R=B S=T:2",
+                   "O=T:16 P=B Q=T R=T S=T:--", "O=B P=T:8 Q=B R=B S=B", "O=B P=T:13 Q=T R=T S=T:--",
+                   "O=B P=T:10 Q=B R=B S=B", "O=B P=T:11 Q=B R=B S=T:4", "O=B P=T:14 Q=T R=T S=T:--",
+                   "O=B P=T:9 Q=B R=B S=B"}));
+  // The same through runs, one giving L its value and one reading it. A run in a branch compiled
+  // in a copy of the system (M's) keeps the local shared, and the build says so at M's scope.
+  b = build_example(std::string(kData) +
+                        "module Give: Input: A: int; Output: Y: int; emit Y(#A + K) end\n"
+                        "module Show: Input: X: int; Output: Z: int; emit Z(#X) end\n"
+                        "module Runs: Input: A: int; Output: O: int, P: int, Q: int;\n"
+                        "loop { local L: int { emit L(#A) >> pause >> run Give [L \\ Y] >>\n"
+                        "  run Show [L \\ X, P \\ Z] >> emit O(#L) } } ||\n"
+                        "loop { local M: int { emit M(#A) >> pause >> run Show [M \\ X, Q \\ Z] } }\n"
+                        "end\n",
+                    dir.path);
+  ASSERT_EQ(b.status, 0) << b.output;
+  EXPECT_EQ(b.output.find("valued local L"), std::string::npos) << b.output;
+  EXPECT_NE(b.output.find("valued local M of this scope"), std::string::npos) << b.output;
+  const Trace runs = jxc_trace(dir.path + "/Runs.jxc", {"A=T:5", "A=T:8", "A=T:2", "A=T:9"});
+  ASSERT_EQ(runs.size(), 4u);
+  const char* own[] = {"O=B P=B", "O=T:15 P=T:15", "O=T:9 P=T:9", "O=T:16 P=T:16"};
+  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(runs[i].substr(0, runs[i].find(" Q=")), own[i]) << i;
+  // The same through an automaton, the local's whole body: its start gives L #B, its state's run
+  // gives it #A + K from the next instant on, and the weak transition's action reads it.
+  b = build_example(std::string(kData) +
+                        "module Gl: Input: A: int; Output: Y: int; pause >> loop { emit Y(#A + K) >> pause } end\n"
+                        "module Aut: Input: A: int, B: int, C; Output: O: int;\n"
+                        "loop { local L: int {\nautomaton\nstate: S0 run Gl [L \\ Y];\nstate: F final;\n"
+                        "transition:\ninitial / L(#B) -> S0;\nS0 [C] / O(#L) weak-> F;\n} }\n"
+                        "end\n",
+                    dir.path);
+  ASSERT_EQ(b.status, 0) << b.output;
+  EXPECT_EQ(b.output.find("incarnations"), std::string::npos) << b.output;
+  EXPECT_EQ(jxc_trace(dir.path + "/Aut.jxc",
+                      {"A=T:5 B=T:1", "A=T:8 B=T:2 C=T", "A=T:2 B=T:3", "A=T:9 B=T:4 C=T", "A=T:1 B=T:5 C=T",
+                       "A=T:6 B=T:6", "A=T:3 B=T:7 C=T", "A=T:10 B=T:8", "A=T:12 B=T:9 C=T", "A=T:2 B=T:10"}),
+            (Trace{"O=B", "O=T:15", "O=B", "O=T:16", "O=T:8", "O=B", "O=T:10", "O=B", "O=T:19", "O=B"}));
+}
+
 // Values through runs as the callee's body gives them in place: a callee that reads its own
 // valued output (run in the second branch of a parallel, compiled in a copy of the system)
 // gets it, in a value and in a data condition; where a strong abort, or a strong transition
