@@ -35,6 +35,26 @@ DataValue* lit(const std::string& text, const std::string& type = "int") {
   return v;
 }
 
+// A .jxc file read and loaded into a simulation, talking to server where given (which must
+// outlive it); unloaded and released at the end of the scope. read.ok() says whether it loaded.
+struct LoadedJxc {
+  DataTablesScope tables;
+  jxc_load_result read;
+  Simulation sim;
+  explicit LoadedJxc(const std::string& file, ValueServer* server = nullptr) {
+    jxc_load_request request;
+    request.explain = 0;
+    read = jxc_load(file, request);
+    if (server != nullptr) sim.setSocket(server->client());
+    if (read.ok()) sim.load(read.module);
+  }
+  ~LoadedJxc() {
+    sim.load(nullptr);
+    jxc_release(read.module);
+    DataTablesScope::free_read_tables();
+  }
+};
+
 class EngineTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -539,16 +559,11 @@ TEST(ValueCycles, AValueThatReadsItselfHasNoValueAndIsSaid) {
   }
   ScratchDir dir{"zarim_value_cycle"};
   write_file(dir.path + "/cycle.jxc", text);
-  DataTablesScope tables;
-  jxc_load_request request;
-  request.explain = 0;
-  jxc_load_result read = jxc_load(dir.path + "/cycle.jxc", request);
-  ASSERT_TRUE(read.ok()) << read.error;
   ValueServer vs;
   ASSERT_NE(vs.client(), nullptr);
-  Simulation sim;
-  sim.setSocket(vs.client());
-  sim.load(read.module);
+  LoadedJxc loaded(dir.path + "/cycle.jxc", &vs);
+  ASSERT_TRUE(loaded.read.ok()) << loaded.read.error;
+  Simulation& sim = loaded.sim;
   Signal* a = sim.shownInputs().at(0);
   const std::vector<Signal*> outputs = sim.shownOutputs();
   ASSERT_EQ(outputs.size(), 3u);
@@ -579,9 +594,6 @@ TEST(ValueCycles, AValueThatReadsItselfHasNoValueAndIsSaid) {
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("***error:DataSignalValue:Simul_put: signal: O  reads its own value\n"), std::string::npos) << err;
   EXPECT_EQ(vs.requests(), (std::vector<std::string>{"BOP,41,int, > ,10,int", "BOP,3,int, > ,10,int"}));
-  sim.load(nullptr);
-  jxc_release(read.module);
-  DataTablesScope::free_read_tables();
 }
 
 // A .jxc from elsewhere whose origin comment holds terminal controls (ESC, BEL, CR, NUL) and
@@ -605,25 +617,17 @@ TEST(HostileJxc, AnOriginCommentIsShownEscapedAndCut) {
   text.replace(text.find(written), written.size(), ": module M\x1B[2J, line 8: " + hostile);
   write_file(dir.path + "/hostile.jxc", text);
   auto said = [&](const std::string& file) {
-    DataTablesScope tables;
-    jxc_load_request request;
-    request.explain = 0;
-    jxc_load_result read = jxc_load(file, request);
-    EXPECT_TRUE(read.ok()) << read.error;
-    if (!read.ok()) return std::vector<std::string>();
     ValueServer vs;  // num is not its int: the comparison has no value
-    Simulation sim;
-    sim.setSocket(vs.client());
-    sim.load(read.module);
+    LoadedJxc loaded(file, &vs);
+    EXPECT_TRUE(loaded.read.ok()) << loaded.read.error;
+    if (!loaded.read.ok()) return std::vector<std::string>();
+    Simulation& sim = loaded.sim;
     sim.setInputColour(sim.shownInputs().at(0), Colour::Bleu);
     sim.setInputValue(sim.shownInputs().at(0), "41");
     testing::internal::CaptureStderr();
     ReactionReport rep = sim.react();
     const std::string err = testing::internal::GetCapturedStderr();
     for (const std::string& w : rep.warnings) EXPECT_NE(err.find(w + "\n"), std::string::npos) << err.size();
-    sim.load(nullptr);
-    jxc_release(read.module);
-    DataTablesScope::free_read_tables();
     return rep.warnings;
   };
   const std::string head = "***warning: FenPrincipale:Simuler: the condition ";
@@ -661,13 +665,9 @@ TEST(MissingValues, AreComputedAndSaidOncePerReaction) {
     ScratchDir dir{"zarim_missing_values"};
     Built b = build_example(valued_chain(n, twice), dir.path);
     ASSERT_EQ(b.status, 0) << b.output;
-    DataTablesScope tables;
-    jxc_load_request request;
-    request.explain = 0;
-    jxc_load_result read = jxc_load(dir.path + "/big.jxc", request);
-    ASSERT_TRUE(read.ok()) << read.error;
-    Simulation sim;
-    sim.load(read.module);
+    LoadedJxc loaded(dir.path + "/big.jxc");
+    ASSERT_TRUE(loaded.read.ok()) << loaded.read.error;
+    Simulation& sim = loaded.sim;
     Signal* a = sim.shownInputs().at(0);
     Signal* o = sim.shownOutputs().at(0);
     sim.setInputColour(a, Colour::Bleu);
@@ -692,9 +692,6 @@ TEST(MissingValues, AreComputedAndSaidOncePerReaction) {
     }
     EXPECT_EQ(said.size(), static_cast<size_t>(n)) << err.substr(0, 2000);
     for (const auto& [signal, times] : said) EXPECT_EQ(times, 1) << signal;
-    sim.load(nullptr);
-    jxc_release(read.module);
-    DataTablesScope::free_read_tables();
   }
 }
 
@@ -709,13 +706,9 @@ TEST(MissingValues, ACycleThroughAConditionLeavesThePresencesDetermined) {
       "pause } }\nend\n",
       dir.path);
   ASSERT_EQ(b.status, 0) << b.output;
-  DataTablesScope tables;
-  jxc_load_request request;
-  request.explain = 0;
-  jxc_load_result read = jxc_load(dir.path + "/Top.jxc", request);
-  ASSERT_TRUE(read.ok()) << read.error;
-  Simulation sim;
-  sim.load(read.module);
+  LoadedJxc loaded(dir.path + "/Top.jxc");
+  ASSERT_TRUE(loaded.read.ok()) << loaded.read.error;
+  Simulation& sim = loaded.sim;
   testing::internal::CaptureStderr();
   for (int r = 1; r <= 3; ++r) {
     SCOPED_TRACE(r);
@@ -731,9 +724,6 @@ TEST(MissingValues, ACycleThroughAConditionLeavesThePresencesDetermined) {
               1);
   }
   testing::internal::GetCapturedStderr();
-  sim.load(nullptr);
-  jxc_release(read.module);
-  DataTablesScope::free_read_tables();
 }
 
 TEST_F(EngineTest, WithoutModuleNothingHappens) {
