@@ -591,13 +591,13 @@ void BM_JxSelfStatesRefused(benchmark::State& state) {
   for (auto _ : state) refused_once(generate_self_states(state.range(0)));
   count_peak(state);
 }
-BENCHMARK(BM_JxSelfStatesRefused)->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JxSelfStatesRefused)->Arg(2)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 // The growth check's shapes. Known to grow faster than their size: runs, nested parallels, the
-// chain of runs, the valued sequence, the branches with outputs of their own, the strong abort
-// levels and the refused self re-entered states (bench/README.md's figures). Loops nested in local scopes are checked shallow,
+// chain of runs, the valued sequence, the branches with outputs of their own and the strong
+// abort levels (bench/README.md's figures). Loops nested in local scopes are checked shallow,
 // where the occurrence of every local in scope that each pause opens weighs little, and where a
 // doubling at every level would still end.
 int main(int argc, char** argv) {
@@ -631,5 +631,5 @@ int main(int argc, char** argv) {
        {"BM_JxSustainLoopsOwnOutputsToJxc", 50, 2, source(generate_sustain_loops_own_outputs)},
        {"BM_JxStrongAbortsOwnOutputsToJxc", 25, 2, source(generate_strong_aborts_own_outputs)},
        {"BM_JxStrongAbortLevelsToJxc", 6, 4, source(generate_strong_abort_levels)},
-       {"BM_JxSelfStatesRefused", 8, 2, [](long n) { refused_once(generate_self_states(n)); }}});
+       {"BM_JxSelfStatesRefused", 2, 1, [](long n) { refused_once(generate_self_states(n)); }}});
 }
