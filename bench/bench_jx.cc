@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "g_exit.h"
+#include "g_messages.h"
 #include "growth.h"
 #include "module.h"
 
@@ -283,6 +285,29 @@ std::string generate_else_chain(long n) {
   return text + "emit O\nend\n";
 }
 
+// An automaton of n states, each running a module of two parallels and re-entered by a weak
+// transition from itself, run by a module that loops over a strong abort of it: refused at its
+// loop (a dependance cycle through the run), whose refusal is timed.
+std::string generate_self_states(long n) {
+  const char* renamings[] = {"[C \\ A, C \\ B, Q \\ P] / Q", "[C \\ B, R \\ P]", "[C \\ A, Q \\ P] / Q",
+                             "[R \\ P, A \\ C, B \\ B, Q \\ R]"};
+  const char* triggers[] = {"C", "B", "B", "C"};
+  std::ostringstream os;
+  os << "module Top:\nInput: A, B, C;\nOutput: O, P, Q, R;\n"
+        "{wait A >> loop { {strong abort { run M1 [O \\ Q] } when A >> emit P} } >> "
+        "{run M1 || weak abort { {nothing || emit Q} } when A}}\nend\n\n"
+        "module M1:\nInput: A, B, C;\nOutput: Q, R;\nautomaton\n";
+  for (long k = 0; k < n; ++k) os << "state: S" << k << " run M2 " << renamings[k % 4] << " ;\n";
+  os << "state: Fin final ;\ntransition:\ninitial -> S0 ;\n";
+  for (long k = 0; k < n; ++k) {
+    os << "S" << k << " [" << triggers[k % 4] << "] weak-> S" << k << " ;\n";
+    if (k == 0 && n > 1) os << "S0 [A] strong-> S1 ;\n";
+    if (k == 1) os << "S1 normalterm-> Fin ;\n";
+  }
+  os << "end\n\nmodule M2:\nInput: A, B, C;\nOutput: P, R;\n{{pause || emit P} || {emit P || pause}}\nend\n";
+  return os.str();
+}
+
 // ----- shapes a user writes whose outputs are their own (see bench/README.md) -----
 
 // Strong aborts nested n deep, each level a loop emitting an output of its own in parallel
@@ -386,6 +411,23 @@ long build(const std::string& text, const std::string& only, std::string& report
 void build_once(const std::string& text, const std::string& only = "big") {
   std::string report;
   if (build(text, only, report) < 0) std::fprintf(stderr, "refused: %s\n", report.c_str());
+  drop_modules(Compilation::ModTable);
+  drop_data_tables();
+}
+
+// One build of every module of text, which the compiler refuses: its reports and refusal dropped.
+void refused_once(const std::string& text) {
+  g_exit_throwing_scope throwing;
+  forms_sink quiet;
+  quiet.show = [](forms_box_kind, const std::string&) {};
+  quiet.writes_stderr = true;
+  forms_set_sink(quiet);
+  std::string report;
+  try {
+    build(text, "", report);
+  } catch (const std::exception&) {
+  }
+  forms_reset_sink();
   drop_modules(Compilation::ModTable);
   drop_data_tables();
 }
@@ -545,6 +587,12 @@ void BM_JxStrongAbortLevelsToJxc(benchmark::State& state) {
 }
 BENCHMARK(BM_JxStrongAbortLevelsToJxc)->Arg(8)->Arg(12)->Arg(16)->Unit(benchmark::kMillisecond);
 
+void BM_JxSelfStatesRefused(benchmark::State& state) {
+  for (auto _ : state) refused_once(generate_self_states(state.range(0)));
+  count_peak(state);
+}
+BENCHMARK(BM_JxSelfStatesRefused)->Arg(2)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 // The growth check's shapes. Known to grow faster than their size: runs, nested parallels, the
@@ -582,5 +630,6 @@ int main(int argc, char** argv) {
        {"BM_JxValuedSequenceToJxc", 300, 2, source(generate_valued_sequence)},
        {"BM_JxSustainLoopsOwnOutputsToJxc", 50, 2, source(generate_sustain_loops_own_outputs)},
        {"BM_JxStrongAbortsOwnOutputsToJxc", 25, 2, source(generate_strong_aborts_own_outputs)},
-       {"BM_JxStrongAbortLevelsToJxc", 6, 4, source(generate_strong_abort_levels)}});
+       {"BM_JxStrongAbortLevelsToJxc", 6, 4, source(generate_strong_abort_levels)},
+       {"BM_JxSelfStatesRefused", 2, 1, [](long n) { refused_once(generate_self_states(n)); }}});
 }

@@ -462,7 +462,15 @@ void EquationTable::unify(EquationTable* other, Module* m) {
   ow->update_bdd_vars();
   merge_back run(*this, other, m);
   run.list_visits();
+  // On a cyclic system every variable is merged back, each change followed by its walks:
+  // those run once at the end, over one memo.
+  struct held_walks {
+    Bddexpressionwood* w;
+    ~held_walks() { w->drop_up_walks(); }
+  } held{bdd_expression_wood};
+  bdd_expression_wood->hold_up_walks();
   for (long i = 0; run.take(i);) run.visit(i);
+  bdd_expression_wood->release_up_walks();
   run.drop_pruned();
 }
 

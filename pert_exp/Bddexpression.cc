@@ -608,6 +608,7 @@ bool Bddexpression::defer_terms(int kind, const std::vector<bdd>& terms) {
   // is the union of theirs. Neutral terms change nothing.
   bool exact = dependences_current();
   std::set<long> added;
+  bool pushed = false;
   for (const bdd& g : terms) {
     if (m->Bdd_is_tautology(g, 1 - absorbing) != 0) continue;
     std::set<long> support = m->set_of_index_depend_on(g);
@@ -617,6 +618,7 @@ bool Bddexpression::defer_terms(int kind, const std::vector<bdd>& terms) {
       else
         added.insert(d);
     }
+    pushed = true;
     r.pending_.push_back(g);
     r.depth_.push_back(support.empty() ? -1 : *support.rbegin());
     r.pending_kind_ = kind;
@@ -631,8 +633,9 @@ bool Bddexpression::defer_terms(int kind, const std::vector<bdd>& terms) {
     restamp();
     pw->unsettled.push_back(my_index_var());
   }
+  // Terms all neutral or known already change nothing: no walk.
   long k = my_index_var();
-  if (pw->valid_id(k)) walk_after_change(k, true, added);
+  if (pw->valid_id(k) && pushed) walk_after_change(k, true, added);
   return true;
 }
 
@@ -878,8 +881,6 @@ void Bddexpression::walk_after_change(long k, bool merged, const std::set<long>&
     settled = true;
   }
   if (settled) wood->warn_of_cycles_below(k);
-  // The up walk reads dependences only, which the reader insertions do not change: one walk
-  // gives every result unless it needed the literal walk (a cycle), which may change the wood.
   long valid = 0;
   for (long d : vars_dependance) {
     if (!wood->valid_id(d)) continue;
@@ -891,17 +892,11 @@ void Bddexpression::walk_after_change(long k, bool merged, const std::set<long>&
   if (!settled) {
     if (quiet(true)) return;
     wood->settle();
-    valid = 0;
-    for (long d : vars_dependance) valid += wood->valid_id(d) ? 1 : 0;
   }
-  bool walked = false;
-  for (long i = 0; i < valid && !walked; ++i) {
-    long v = 0, h = 0;
-    wood->start_walk();
-    if (wood->slot(k) == nullptr || (wood->memo_walk(k, true, v, h) && h < wood->nb_var_bdd))
-      walked = true;
-    else
-      wood->up_critical_path(k, 0, 1);
+  if (!wood->up_walks_held) {
+    wood->up_walks_after_change(k, nullptr);
+  } else if (wood->held_up_walk_set.insert(k).second) {
+    wood->held_up_walks.push_back(k);
   }
 }
 

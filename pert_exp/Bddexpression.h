@@ -27,6 +27,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -436,6 +437,12 @@ class Bddexpressionwood {
   // for the callers that read nothing but the warning.
   void warn_of_cycles_below(long v);
   long up_critical_path(long v, long depth, long acc);
+  // While held, the up walks of right-side changes wait; release runs them once per changed
+  // variable, in the order of their first change, over one memo of the walks' paths (none
+  // when the graph is acyclic by then); drop forgets them (the system is given up).
+  void hold_up_walks();
+  void release_up_walks();
+  void drop_up_walks();
   void coherence_dependances_check(std::ostream& os) const;
   void internal_global_build_dependances();
   // Substitutes the equation of v into its readers; true when the system changed (the
@@ -711,8 +718,15 @@ class Bddexpressionwood {
   void start_walk();
   // value and height of v: upwards over the dependences, or downwards over the readers.
   bool memo_walk(long v, bool up, long& value, long& height);
-  long literal_up_critical_path(long v, long depth, long acc);
+  class path_memo;
+  // memo: kept across walks while none changes the system; null, the walk's own.
+  long literal_up_critical_path(long v, long depth, long acc, path_memo* memo = nullptr);
   long literal_down_critical_path(long v, long depth, long acc);
+  // The up walks of k after a change of its right side (walk_after_change's last step).
+  void up_walks_after_change(long k, path_memo* memo);
+  bool up_walks_held = false;
+  std::vector<long> held_up_walks;
+  std::unordered_set<long> held_up_walk_set;
   bool dates_by_topological_order();
   bool dates_by_topological_order(const std::list<long>& ids);
   void date_step(long i, const char* error_text);

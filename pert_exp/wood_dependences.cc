@@ -35,11 +35,13 @@ long finish_path(long acc, long m, Frame* parent) {
   return result;
 }
 
-// The best weight m(x, d) of the vertex x entered at depth d of one depth-bounded walk, kept
-// while the walk has not changed the system: entered again, x would give the same weight and
-// repeat the same warnings. Around a cycle the paths up to the bound are exponentially many,
-// the pairs (x, d) only as many as the vertices times the depths.
-class path_memo {
+}  // namespace
+
+// The best weight m(x, d) of the vertex x entered at depth d of a depth-bounded walk, kept
+// while no walk has changed the system: entered again, from any start, x would give the same
+// weight and repeat the same warnings. Around a cycle the paths up to the bound are
+// exponentially many, the pairs (x, d) only as many as the vertices times the depths.
+class Bddexpressionwood::path_memo {
  public:
   bool find(long x, long d, long& m) const {
     auto it = table_.find(key(x, d));
@@ -54,8 +56,6 @@ class path_memo {
   static uint64_t key(long x, long d) { return static_cast<uint64_t>(x) << 32 | static_cast<uint32_t>(d); }
   std::unordered_map<uint64_t, long> table_;
 };
-
-}  // namespace
 
 // ----- memoised walks -----
 
@@ -181,14 +181,15 @@ long Bddexpressionwood::literal_down_critical_path(long v, long depth, long acc)
   return result;
 }
 
-long Bddexpressionwood::literal_up_critical_path(long v, long depth, long acc) {
+long Bddexpressionwood::literal_up_critical_path(long v, long depth, long acc, path_memo* shared) {
   struct frame {
     long x, depth, acc, m, wv;
     unsigned long changes;                // the walk's changes of the system when x was entered
     wood_walk::copied_cursor successors;  // useless_local rewrites dependence sets
   };
   wood_walk::depth_first<frame> walk;
-  path_memo memo;
+  path_memo own;
+  path_memo& memo = shared != nullptr ? *shared : own;
   unsigned long changes = 0;
   bool warned = false;  // once per walk, not per path
   long result = 0;
@@ -231,6 +232,42 @@ long Bddexpressionwood::literal_up_critical_path(long v, long depth, long acc) {
         result = finish_path(f.acc, f.m, parent);
       });
   return result;
+}
+
+void Bddexpressionwood::up_walks_after_change(long k, path_memo* memo) {
+  // The up walk reads dependences only: one walk gives every result unless it needed the
+  // literal walk (a cycle), which may change the system; then again, at most once per
+  // dependence of k.
+  long valid = 0;
+  if (Bddexpression* e = slot(k))
+    for (long d : e->vars_dependance) valid += valid_id(d) ? 1 : 0;
+  for (long i = 0; i < valid; ++i) {
+    long v = 0, h = 0;
+    start_walk();
+    if (slot(k) == nullptr || (memo_walk(k, true, v, h) && h < nb_var_bdd)) return;
+    literal_up_critical_path(k, 0, 1, memo);
+  }
+}
+
+void Bddexpressionwood::hold_up_walks() { up_walks_held = true; }
+
+void Bddexpressionwood::drop_up_walks() {
+  up_walks_held = false;
+  held_up_walks.clear();
+  held_up_walk_set.clear();
+}
+
+void Bddexpressionwood::release_up_walks() {
+  std::vector<long> ks;
+  ks.swap(held_up_walks);
+  drop_up_walks();
+  if (ks.empty()) return;
+  settle();
+  if (known_acyclic()) return;
+  // The variables merged back one after the other around a cycle reach the same paths: each
+  // pair (vertex, depth) is walked once while the walks change nothing.
+  path_memo memo;
+  for (long k : ks) up_walks_after_change(k, &memo);
 }
 
 // ----- closures -----

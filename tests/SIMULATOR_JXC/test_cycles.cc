@@ -138,6 +138,21 @@ TEST(Cycles, RefusedShapesAreSaidAtTheirLoopOrScope) {
       dir.path);
   ASSERT_EQ(built.status, 0) << built.output;
   EXPECT_EQ(jxc_trace(dir.path + "/Par.jxc", {"C=T", "", "C=T", ""}), (Trace{"O=B", "O=T", "O=T", "O=T"}));
+  // States re-entered from themselves, in a run that a loop restarts through a strong abort: the
+  // parallel after the loop merges its branches back on the loop's cycle.
+  ScratchDir self{"zarim_cycles"};
+  Built refused = build_example(
+      "module Top:\nInput: A, B, C;\nOutput: O, P, Q, R;\n{wait A >> loop { {strong abort { run M1 [O \\ Q] } when A "
+      ">> emit P} } >> {run M1 || weak abort { {nothing || emit Q} } when A}}\nend\n"
+      "module M1:\nInput: A, B, C;\nOutput: Q, R;\nautomaton\nstate: S0 run M2 [C \\ A, C \\ B, Q \\ P] / Q ;\n"
+      "state: S1 run M2 [C \\ B, R \\ P] ;\nstate: Fin final ;\ntransition:\ninitial -> S0 ;\nS0 [C] weak-> S0 ;\n"
+      "S0 [A] strong-> S1 ;\nS1 [B] weak-> S1 ;\nS1 normalterm-> Fin ;\nend\n"
+      "module M2:\nInput: A, B, C;\nOutput: P, R;\n{{pause || emit P} || {emit P || pause}}\nend\n",
+      self.path);
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.output.rfind(self.path + "/program.jx:4: module Top: the body of this loop can end in the instant "
+                                 "it starts", 0), 0u) << refused.output;
+  EXPECT_FALSE(file_exists(self.path + "/Top.jxc"));
 }
 
 // The programs of regress/refused, and the first of them in a weak abort in a loop, are refused
