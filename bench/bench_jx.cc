@@ -627,7 +627,7 @@ int main(int argc, char** argv) {
        {"BM_JxInputsToJxc", 10000, 1, [](long n) { build_once(generate_interface(n, true)); }},
        {"BM_JxOutputsToJxc", 10000, 1, [](long n) { build_once(generate_interface(n, false)); }},
        {"BM_JxDataConditionsToJxc", 1000, 1, source(generate_data_conditions)},
-       {"BM_JxValuedSequenceToJxc", 300, 2, source(generate_valued_sequence)},
+       {"BM_JxValuedSequenceToJxc", 1000, 1, source(generate_valued_sequence)},
        {"BM_JxSustainLoopsOwnOutputsToJxc", 50, 2, source(generate_sustain_loops_own_outputs)},
        {"BM_JxStrongAbortsOwnOutputsToJxc", 25, 2, source(generate_strong_aborts_own_outputs)},
        {"BM_JxStrongAbortLevelsToJxc", 6, 4, source(generate_strong_abort_levels)},

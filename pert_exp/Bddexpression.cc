@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <iostream>
+#include <limits>
 #include <unordered_set>
 
 namespace {
@@ -646,12 +647,13 @@ void Bddexpressionwood::settle() {
     if (Bddexpression* e = slot(id)) e->bdd_exp.get();
 }
 
-// Kahn's algorithm over the equations and the dependences that have one.
+// Kahn's algorithm over the equations and the dependences that have one; an acyclic graph
+// gets its levels, each the length of the longest chain of dependences below.
 bool Bddexpressionwood::known_acyclic() {
   if (acyclic) return true;
   std::vector<long> pending_deps(static_cast<size_t>(nb_var_bdd), 0);
   std::vector<std::vector<long>> read_by(static_cast<size_t>(nb_var_bdd));
-  std::vector<long> ready;
+  std::vector<long> order;  // ready ids, then those they free, in that order
   long left = 0;
   for (long id : ens_exp) {
     const Bddexpression* e = peek(id);
@@ -662,55 +664,104 @@ bool Bddexpressionwood::known_acyclic() {
       ++pending_deps[static_cast<size_t>(id)];
       read_by[static_cast<size_t>(d)].push_back(id);
     }
-    if (pending_deps[static_cast<size_t>(id)] == 0) ready.push_back(id);
+    if (pending_deps[static_cast<size_t>(id)] == 0) order.push_back(id);
   }
-  while (!ready.empty()) {
-    long d = ready.back();
-    ready.pop_back();
+  std::vector<long> level(static_cast<size_t>(nb_var_bdd), 0);
+  for (size_t i = 0; i < order.size(); ++i) {
     --left;
-    for (long r : read_by[static_cast<size_t>(d)])
-      if (--pending_deps[static_cast<size_t>(r)] == 0) ready.push_back(r);
+    long d = order[i];
+    for (long r : read_by[static_cast<size_t>(d)]) {
+      long& l = level[static_cast<size_t>(r)];
+      l = std::max(l, level[static_cast<size_t>(d)] + 1);
+      if (--pending_deps[static_cast<size_t>(r)] == 0) order.push_back(r);
+    }
   }
   acyclic = left == 0;
+  if (acyclic)
+    for (long id : order)
+      if (level_[static_cast<size_t>(id)] != level[static_cast<size_t>(id)])
+        level_.edit(static_cast<size_t>(id)) = level[static_cast<size_t>(id)];
   return acyclic;
 }
 
+// k, at or below d's level, and the ids it reaches are raised, or d and those that reach it
+// lowered, whichever set is complete first: both searches step in turn, and a path from k to
+// d is met by either.
+bool Bddexpressionwood::order_edge(long d, long k) {
+  auto level_of = [this](long id) { return level_[static_cast<size_t>(id)]; };
+  if (level_of(d) < level_of(k)) return true;
+  std::unordered_map<long, long> raised{{k, level_of(d) + 1}}, lowered{{d, level_of(k) - 1}};
+  std::vector<long> up{k}, down{d};
+  auto apply = [this](const std::unordered_map<long, long>& levels) {
+    for (const auto& l : levels) level_.edit(static_cast<size_t>(l.first)) = l.second;
+    return true;
+  };
+  for (;;) {
+    if (up.empty()) return apply(raised);
+    if (down.empty()) return apply(lowered);
+    long x = up.back();
+    up.pop_back();
+    long above = raised[x] + 1;
+    auto raise = [&](long r) {
+      if (peek(r) == nullptr) return true;
+      auto it = raised.find(r);
+      if ((it != raised.end() ? it->second : level_of(r)) >= above) return true;
+      if (r == d) return false;
+      raised[r] = above;
+      up.push_back(r);
+      return true;
+    };
+    for (long r : readers(x))
+      if (!raise(r)) return false;
+    auto unlisted = unlisted_readers_.find(x);
+    if (unlisted != unlisted_readers_.end())
+      for (long r : unlisted->second)
+        if (!raise(r)) return false;
+    long y = down.back();
+    down.pop_back();
+    long below = lowered[y] - 1;
+    for (long z : peek(y)->vars_dependance) {
+      if (peek(z) == nullptr) continue;
+      auto it = lowered.find(z);
+      if ((it != lowered.end() ? it->second : level_of(z)) <= below) continue;
+      if (z == k) return false;
+      lowered[z] = below;
+      down.push_back(z);
+    }
+  }
+}
+
 // A new cycle goes through an added edge: some d of `added` depends, transitively, on k.
-// Searched from both ends at once (up from added over the dependences, down from k over
-// the readers), so that the smaller side bounds the cost; the searches meet on a path.
 void Bddexpressionwood::note_dependences(long k, const std::set<long>& added) {
-  if (!acyclic) return;
-  std::unordered_set<long> up_seen, down_seen{k};
-  std::vector<long> up, down{k};
+  if (!acyclic || peek(k) == nullptr) return;
   for (long d : added) {
     if (peek(d) == nullptr) continue;
-    if (d == k) {
+    if (d == k || !order_edge(d, k)) {
       acyclic = false;
       return;
     }
-    if (up_seen.insert(d).second) up.push_back(d);
   }
-  while (!up.empty() && !down.empty()) {
-    long x = up.back();
-    up.pop_back();
-    for (long d : peek(x)->vars_dependance) {
-      if (peek(d) == nullptr || !up_seen.insert(d).second) continue;
-      if (down_seen.count(d) != 0) {
-        acyclic = false;
-        return;
-      }
-      up.push_back(d);
-    }
-    long y = down.back();
-    down.pop_back();
-    for (long r : readers(y)) {
-      if (peek(r) == nullptr || !down_seen.insert(r).second) continue;
-      if (up_seen.count(r) != 0) {
-        acyclic = false;
-        return;
-      }
-      down.push_back(r);
-    }
+}
+
+void Bddexpressionwood::note_definition(long k, const std::set<long>& deps) {
+  if (!acyclic) return;
+  // Above its dependences, or else below its readers: the other side is ordered after.
+  const long none = std::numeric_limits<long>::min();
+  long level = none;
+  for (long d : deps)
+    if (peek(d) != nullptr) level = std::max(level, level_[static_cast<size_t>(d)] + 1);
+  if (level == none) {
+    level = std::numeric_limits<long>::max();
+    for (long r : readers(k))
+      if (peek(r) != nullptr) level = std::min(level, level_[static_cast<size_t>(r)] - 1);
+    if (level == std::numeric_limits<long>::max()) level = 0;
+  }
+  level_.edit(static_cast<size_t>(k)) = level;
+  note_dependences(k, deps);
+  for (long r : readers(k)) {
+    if (!acyclic) return;
+    if (peek(r) == nullptr) continue;
+    if (r == k || !order_edge(k, r)) acyclic = false;
   }
 }
 

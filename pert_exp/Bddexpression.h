@@ -688,8 +688,19 @@ class Bddexpressionwood {
   // that may add a path, until known_acyclic checks the whole graph. It relies on the
   // reader table being exact.
   bool acyclic = false;
+  // While acyclic: each id with an equation has a level above the levels of the equations it
+  // reads. A new dependence that breaks that order raises or lowers only the ids that must
+  // move; known_acyclic gives the whole graph its levels.
+  shared_pages<long> level_;
+  // Equations that still read an id without being among its readers (an inlined local keeps
+  // its equation), by id: the levels follow those dependences too.
+  std::unordered_map<long, std::vector<long>> unlisted_readers_;
   // Notes that k now reads each of `added` (the edges are in the dependence sets).
   void note_dependences(long k, const std::set<long>& added);
+  // Notes k's new equation, reading deps, and the readers k had before it.
+  void note_definition(long k, const std::set<long>& deps);
+  // Orders d below k, k now reading d; false when k reaches d over the readers (a cycle).
+  bool order_edge(long d, long k);
 
   // Per-call memo of the critical-path walks, stamped so that no clearing is needed.
   std::vector<unsigned long> walk_stamp;

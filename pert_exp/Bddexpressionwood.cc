@@ -44,6 +44,7 @@ void Bddexpressionwood::size_tables_at_construction() {
   exp_table.assign(static_cast<size_t>(c));
   amont_dep_table.assign(static_cast<size_t>(c));
   latest_date_table.assign(static_cast<size_t>(c));
+  level_.assign(static_cast<size_t>(c));
 }
 
 Bddexpressionwood::Bddexpressionwood()
@@ -125,6 +126,8 @@ void Bddexpressionwood::copy_from(const Bddexpressionwood& src) {
   // The same dependences (or, folded, fewer): a graph known acyclic stays so. A fork's
   // source is checked once here rather than in each of its copies.
   acyclic = fork_copy ? from.known_acyclic() : src.acyclic;
+  level_.share_prefix(src.level_, shared, capacity);
+  unlisted_readers_ = src.unlisted_readers_;
 }
 
 // ----- equations taken on first use -----
@@ -231,6 +234,8 @@ Bddexpressionwood& Bddexpressionwood::operator=(const Bddexpressionwood& src) {
   exp_table.assign(0);
   amont_dep_table.assign(0);
   latest_date_table.assign(0);
+  level_.assign(0);
+  unlisted_readers_.clear();
   bool old_is_source = old_man == src.man;
   if (old_flag == 0 && !old_is_source) {
     delete old_man;
@@ -266,6 +271,7 @@ void Bddexpressionwood::grow_capacity(long n) {
   exp_table.resize(static_cast<size_t>(nb_max_var_bdd));
   amont_dep_table.resize(static_cast<size_t>(nb_max_var_bdd));
   latest_date_table.resize(static_cast<size_t>(nb_max_var_bdd));
+  level_.resize(static_cast<size_t>(nb_max_var_bdd));
   for (long i = 0; i < nb_var_bdd; ++i)
     if (Bddexpression* e = slot(i)) e->internal_build_dependances();
 }
@@ -300,10 +306,13 @@ void Bddexpressionwood::update_bdd_vars(long k) {
   exps.assign(static_cast<size_t>(nb_max_var_bdd));
   shared_pages<shared_ids> readers_table;
   readers_table.assign(static_cast<size_t>(nb_max_var_bdd));
+  shared_pages<long> levels;
+  levels.assign(static_cast<size_t>(nb_max_var_bdd));
   auto shift = [k](long id) { return id >= k ? id + 1 : id; };
   for (long j = 0; j < nb_var_bdd; ++j) {
     size_t to = static_cast<size_t>(shift(j));
     if (Bddexpression* e = exp_table[static_cast<size_t>(j)]) exps.set(to, e);
+    if (long l = level_[static_cast<size_t>(j)]) levels.edit(to) = l;
     for (long r : readers(j)) readers_table.edit(to).insert(shift(r));
   }
   id_bits ids;
@@ -319,6 +328,11 @@ void Bddexpressionwood::update_bdd_vars(long k) {
   unmerged_.swap(unmerged);
   exp_table.swap(exps);
   amont_dep_table.swap(readers_table);
+  level_.swap(levels);
+  std::unordered_map<long, std::vector<long>> unlisted;
+  for (const auto& u : unlisted_readers_)
+    for (long r : u.second) unlisted[shift(u.first)].push_back(shift(r));
+  unlisted_readers_.swap(unlisted);
   latest_date_table.assign(static_cast<size_t>(nb_max_var_bdd));
   ens_exp.swap(ids);
   nb_var_bdd = n;
@@ -419,6 +433,8 @@ void Bddexpressionwood::learn_abstract_expression(Bddexpression* e, std::set<lon
   }
   if (given_readers != nullptr && !given_readers->empty())
     acyclic = false;
+  else if (old == nullptr)
+    note_definition(k, e->vars_dependance);
   else
     note_dependences(k, e->vars_dependance);
   if (given_readers != nullptr)

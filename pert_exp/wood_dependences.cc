@@ -391,6 +391,7 @@ bool Bddexpressionwood::useless_local(long v) {
       if (re == nullptr || re->vars_dependance.count(d) != 0) reader_set(d).insert(r);
     }
     reader_set(v) = priv(readers(v), noted);
+    unlisted_readers_[d].push_back(v);
   }
   reader_set(v).clear();
   return true;

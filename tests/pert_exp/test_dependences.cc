@@ -1,6 +1,7 @@
 // Dependence closures, critical paths, the reader table and the inlining of one local.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <sstream>
 
@@ -311,4 +312,62 @@ TEST(Dependences, PendingTermsSettleToTheEagerSupportAndReaders) {
     EXPECT_EQ(GetCapturedStderr(), "");
   }
   Bddexpression::defer_appends = true;
+}
+
+// The cycle check kept on each new dependence (definitions read before they exist, or-merges
+// adding one, replacements dropping some) agrees with a plain search of the whole graph.
+TEST(Dependences, KeptCycleCheckAgreesWithAPlainSearch) {
+  std::mt19937 rng(7);
+  for (int round = 0; round < 40; ++round) {
+    test_system s;
+    const long n = 24;
+    std::vector<long> id(n);
+    for (long i = 0; i < n; ++i) id[static_cast<size_t>(i)] = s.var("v" + std::to_string(i));
+    s.w->known_acyclic();
+    auto name = [](long i) { return "v" + std::to_string(i); };
+    auto plain_acyclic = [&]() {
+      std::vector<int> colour(static_cast<size_t>(s.w->nb_var_bdd), 0);
+      std::function<bool(long)> visit = [&](long x) {
+        colour[static_cast<size_t>(x)] = 1;
+        for (long d : s.w->slot(x)->vars_dependance) {
+          if (s.w->slot(d) == nullptr) continue;
+          int c = colour[static_cast<size_t>(d)];
+          if (c == 1 || (c == 0 && !visit(d))) return false;
+        }
+        colour[static_cast<size_t>(x)] = 2;
+        return true;
+      };
+      for (long x : id)
+        if (s.w->slot(x) != nullptr && colour[static_cast<size_t>(x)] == 0 && !visit(x)) return false;
+      return true;
+    };
+    for (int step = 0; step < 60; ++step) {
+      long k = id[rng() % n], d = id[rng() % n];
+      if (k == d) continue;
+      Bddexpression* e = s.w->slot(k);
+      bdd read = s.v(name(d));
+      int kind = e == nullptr ? 0 : rng() % 4 == 0 ? 1 : 2;
+      bool ended = false;  // the walks of a cyclic system may find a local reading itself
+      testing::internal::CaptureStderr();
+      try {
+        g_exit_throwing_scope throwing;
+        if (kind == 0)
+          s.eq(name(k), read);
+        else if (kind == 1)
+          e->setBddExp(read);
+        else
+          e->append_or_exp(read);
+      } catch (const g_exit_error&) {
+        ended = true;
+      }
+      testing::internal::GetCapturedStderr();
+      bool expected = plain_acyclic();
+      if (ended) {
+        EXPECT_FALSE(expected) << "round " << round << " step " << step;
+        break;
+      }
+      ASSERT_EQ(s.w->known_acyclic(), expected) << "round " << round << " step " << step;
+      if (!expected) break;
+    }
+  }
 }
