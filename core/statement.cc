@@ -333,6 +333,26 @@ void take_types(DataExpr* from, DataExpr* to, const std::map<Signal*, Signal*>& 
   }
 }
 
+// Whether b's value reads a fresh local of the scope copy being made.
+bool reads_fresh(const DataBinding* b) {
+  std::unique_ptr<std::set<Signal*>> read(b->getValue()->computeDependencySet());
+  if (read != nullptr)
+    for (Signal* r : *read)
+      if (copying_fresh->count(r) != 0) return true;
+  return false;
+}
+
+// Binds to, under clock, a copy of b's value that reads the fresh locals, placed as b; the copy.
+DataExpr* bind_copy(DataBinding* b, Signal* to, Signal* clock, Module* m) {
+  DataExpr* e = b->getValue()->duplicate();
+  take_types(b->getValue(), e, *copying_fresh);
+  m->addSignalBinding(e, to, clock);
+  DataBinding* copy = m->getBinding(to->getInternalName());
+  copy->setPlace(b->getLine(), b->getRun());
+  copy->setOrigin(b->getOrigin());
+  return e;
+}
+
 }  // namespace
 
 const std::map<Signal*, Signal*>& fresh_locals() {
@@ -349,22 +369,12 @@ Signal* fresh_local(Signal* s) {
 Signal* fresh_value(Module* m, EquationTable* t, Signal* v, Signal* clock, const std::string& name) {
   if (v == nullptr || copying_fresh == nullptr) return v;
   DataBinding* b = m->getBinding(v->getInternalName());
-  if (b == nullptr) return v;
-  std::unique_ptr<std::set<Signal*>> read(b->getValue()->computeDependencySet());
-  bool reads_fresh = false;
-  if (read != nullptr)
-    for (Signal* r : *read) reads_fresh = reads_fresh || copying_fresh->count(r) != 0;
-  if (!reads_fresh && clock == b->getClock()) return v;
+  if (b == nullptr || (clock == b->getClock() && !reads_fresh(b))) return v;
   // Made in t's system, which a branch compiled apart merges back as it does a run's signals.
   Bddexpressionwood* w = t->getBddexpressionWood();
   Signal* bound = new Signal(clock->getInternalName() + "Data_" + name, m, w);
   bound->setValueType(v->getSignalRef(m, w)->getType(), m, w);
-  DataExpr* e = b->getValue()->duplicate();
-  take_types(b->getValue(), e, *copying_fresh);
-  m->addSignalBinding(e, bound, clock);
-  DataBinding* copy = m->getBinding(bound->getInternalName());
-  copy->setPlace(b->getLine(), b->getRun());
-  copy->setOrigin(b->getOrigin());
+  bind_copy(b, bound, clock, m);
   bound->is_local = true;
   bound->is_input = false;
   bound->is_output = false;
@@ -386,12 +396,7 @@ Signal* fresh_data_condition(Signal* x, DataBinding* b, Module* m, EquationTable
   DataExpr::Indexation = static_cast<int>(static_cast<unsigned>(n) + 1u);
   Signal* c = new Signal("IData_" + name + std::to_string(n), m, w);
   c->setValueType(x->getSignalRef(m, w)->getType(), m, w);
-  DataExpr* e = b->getValue()->duplicate();
-  take_types(b->getValue(), e, *copying_fresh);
-  m->addSignalBinding(e, c, static_cast<Signal*>(nullptr));
-  DataBinding* copy = m->getBinding(c->getInternalName());
-  copy->setPlace(b->getLine(), b->getRun());
-  copy->setOrigin(b->getOrigin());
+  DataExpr* e = bind_copy(b, c, nullptr, m);
   c->is_input = true;
   m->addDataSignal(c);
   // Dated after the signals its value reads, as the reader's conditions are.
@@ -415,11 +420,7 @@ Expression* fresh_condition(Expression* e, Module* m, EquationTable* t, const st
     if (found != copying_fresh->end()) return found->second;
     DataBinding* b = m->getBinding(x->getInternalName());
     if (b == nullptr || b->getValue() == nullptr || b->getClock() != nullptr) return e;
-    std::unique_ptr<std::set<Signal*>> read(b->getValue()->computeDependencySet());
-    bool reads_fresh = false;
-    if (read != nullptr)
-      for (Signal* r : *read) reads_fresh = reads_fresh || copying_fresh->count(r) != 0;
-    return reads_fresh ? fresh_data_condition(x, b, m, t, name) : e;
+    return reads_fresh(b) ? fresh_data_condition(x, b, m, t, name) : e;
   }
   if (auto* x = dynamic_cast<OrExpression*>(e)) {
     Expression *l = again(x->left), *r = again(x->right);
