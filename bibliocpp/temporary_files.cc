@@ -40,12 +40,14 @@ size_t longest_name(const std::string& folder) {
 // parent's temporaries alone.
 struct Slot {
   std::atomic<pid_t> owner{0};  // 0: free; -1: being filled
-  char path[PATH_MAX];
+  char path[PATH_MAX] = {};     // initialised so that the table is constant, with no start-up writes
 };
 // A build writes all its files at once: 1024 is 256 modules with a value server each. Pages
-// never used stay unmapped.
+// never used stay untouched: the table is zero at load, and only the slots below the highest
+// one ever taken are read.
 constexpr int kSlots = 1024;
 Slot slots[kSlots];
+std::atomic<int> slots_used{0};
 
 // Set by a handler before it removes the temporaries; an ending_held (a file being made, a
 // group being renamed) counts in making, its thread holding the ending signals meanwhile, so
@@ -56,8 +58,8 @@ std::atomic<int> making{0};
 // Async-signal-safe: reads the table and unlinks.
 void remove_registered() {
   const pid_t self = ::getpid();
-  for (Slot& s : slots)
-    if (s.owner.load() == self) ::unlink(s.path);
+  for (int k = 0, used = slots_used.load(); k < used; ++k)
+    if (slots[k].owner.load() == self) ::unlink(slots[k].path);
 }
 
 extern "C" void remove_registered_and_end(int sig) {
@@ -202,6 +204,9 @@ int register_slot(const std::string& temporary) {
   for (int k = 0; k < kSlots; ++k) {
     pid_t free = 0;
     if (!slots[k].owner.compare_exchange_strong(free, -1)) continue;
+    int used = slots_used.load();
+    while (used <= k && !slots_used.compare_exchange_weak(used, k + 1)) {
+    }
     std::memcpy(slots[k].path, temporary.c_str(), temporary.size() + 1);
     slots[k].owner.store(::getpid());
     return k;
