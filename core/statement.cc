@@ -5,6 +5,7 @@
 #include <iostream>
 #include <memory>
 #include <tuple>
+#include <type_traits>
 
 #include "Bddexpression.h"
 #include "data.h"
@@ -422,30 +423,21 @@ Expression* fresh_condition(Expression* e, Module* m, EquationTable* t, const st
     if (b == nullptr || b->getValue() == nullptr || b->getClock() != nullptr) return e;
     return reads_fresh(b) ? fresh_data_condition(x, b, m, t, name) : e;
   }
-  if (auto* x = dynamic_cast<OrExpression*>(e)) {
-    Expression *l = again(x->left), *r = again(x->right);
-    return l == x->left && r == x->right ? e : new OrExpression(l, r);
-  }
-  if (auto* x = dynamic_cast<AndExpression*>(e)) {
-    Expression *l = again(x->left), *r = again(x->right);
-    return l == x->left && r == x->right ? e : new AndExpression(l, r);
-  }
-  if (auto* x = dynamic_cast<NotExpression*>(e)) {
-    Expression* y = again(x->expr);
-    return y == x->expr ? e : new NotExpression(y);
-  }
-  if (auto* x = dynamic_cast<NpExpression*>(e)) {
-    Expression* y = again(x->expr);
-    return y == x->expr ? e : new NpExpression(y);
-  }
-  if (auto* x = dynamic_cast<ThenExpression*>(e)) {
-    Expression *c = again(x->getBoolExpr()), *y = again(x->getIdentifier());
-    return c == x->getBoolExpr() && y == x->getIdentifier() ? e : new ThenExpression(c, y);
-  }
-  if (auto* x = dynamic_cast<ElseExpression*>(e)) {
-    Expression *c = again(x->getBoolExpr()), *y = again(x->getIdentifier());
-    return c == x->getBoolExpr() && y == x->getIdentifier() ? e : new ElseExpression(c, y);
-  }
+  // e itself when no operand changes, else a new expression of x's kind on the rewritten ones.
+  auto binary = [&](auto* x, Expression* a, Expression* b) -> Expression* {
+    Expression *fa = again(a), *fb = again(b);
+    return fa == a && fb == b ? e : new std::remove_pointer_t<decltype(x)>(fa, fb);
+  };
+  auto unary = [&](auto* x, Expression* a) -> Expression* {
+    Expression* fa = again(a);
+    return fa == a ? e : new std::remove_pointer_t<decltype(x)>(fa);
+  };
+  if (auto* x = dynamic_cast<OrExpression*>(e)) return binary(x, x->left, x->right);
+  if (auto* x = dynamic_cast<AndExpression*>(e)) return binary(x, x->left, x->right);
+  if (auto* x = dynamic_cast<ThenExpression*>(e)) return binary(x, x->getBoolExpr(), x->getIdentifier());
+  if (auto* x = dynamic_cast<ElseExpression*>(e)) return binary(x, x->getBoolExpr(), x->getIdentifier());
+  if (auto* x = dynamic_cast<NotExpression*>(e)) return unary(x, x->expr);
+  if (auto* x = dynamic_cast<NpExpression*>(e)) return unary(x, x->expr);
   if (auto* x = dynamic_cast<CondExpression*>(e)) {
     Expression* y = again(x->getExpression());
     Signal* c = fresh_local(x->getCond());
